@@ -23,6 +23,43 @@ void EditorStateText::set (const juce::String& newText)
         text = newText;
     }
 
+    afterChange();
+}
+
+void EditorStateText::restore (const juce::String& restoredText)
+{
+    {
+        const juce::ScopedLock scope (lock);
+        text = restoredText;
+        ++restores;
+    }
+
+    afterChange();
+}
+
+int EditorStateText::getRestoreCount() const
+{
+    const juce::ScopedLock scope (lock);
+    return restores;
+}
+
+bool EditorStateText::setUnlessRestoredSince (const juce::String& newText, int restoresSeen)
+{
+    {
+        const juce::ScopedLock scope (lock);
+
+        if (restores != restoresSeen)
+            return false;
+
+        text = newText;
+    }
+
+    afterChange();
+    return true;
+}
+
+void EditorStateText::afterChange()
+{
     if (juce::MessageManager::existsAndIsLockedByCurrentThread())
         copyIntoTree();
     else

@@ -32,8 +32,23 @@ public:
     /** Replaces the text. Any thread. */
     void set (const juce::String& newText);
 
+    /** Replaces the text with a restored project's (empty for a project without one) and counts
+        a restore, so that a writer still holding tabs from before it can tell. Any thread. */
+    void restore (const juce::String& restoredText);
+
+    /** How many restores have replaced the text so far. Any thread. */
+    int getRestoreCount() const;
+
+    /** Replaces the text only when no restore has replaced it since the writer read
+        `restoresSeen` from getRestoreCount; returns whether it did. Any thread.
+        The check and the write are one step, so a restore that lands between a writer's
+        reading and its writing is never overwritten with what the writer showed before it. */
+    bool setUnlessRestoredSince (const juce::String& newText, int restoresSeen);
+
 private:
     void handleAsyncUpdate() override;
+    /** Brings the tree's copy up to date: at once on the message thread, else on its next turn. */
+    void afterChange();
     void copyIntoTree();
 
     juce::ValueTree& tree;
@@ -41,6 +56,7 @@ private:
 
     mutable juce::CriticalSection lock;
     juce::String text;
+    int restores = 0;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (EditorStateText)
 };

@@ -824,6 +824,11 @@ void KalvorinAudioProcessor::setEditorStateJson (const juce::String& json)
     editorState.set (json);
 }
 
+bool KalvorinAudioProcessor::setEditorStateJsonUnlessRestoredSince (const juce::String& json, int restoresSeen)
+{
+    return editorState.setUnlessRestoredSince (json, restoresSeen);
+}
+
 // The host may call both state operations on any thread, also while the message thread runs:
 // they never touch `parameters.state` (see its declaration) and never wait for the message
 // thread. The blob is a tree of the call's own.
@@ -873,10 +878,10 @@ void KalvorinAudioProcessor::setStateInformation (const void* data, int sizeInBy
         if (auto* parameter = parameters.getParameter (StateKeys::monitorRef.toString()))
             parameter->setValueNotifyingHost (parameter->convertTo0to1 ((float) (double) monitor));
 
+    // A project without editor text has no editor state: keeping the previous project's text
+    // would bring its files and tabs back into this one.
     const auto& editorText = state.getProperty (StateKeys::editorStateJson);
-
-    if (editorText.isString())
-        editorState.set (editorText.toString());
+    editorState.restore (editorText.isString() ? editorText.toString() : juce::String());
 
     {
         const juce::ScopedLock listLock (referenceListLock);

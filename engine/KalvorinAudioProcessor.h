@@ -81,9 +81,20 @@ public:
         follows on the message thread. */
     void setEditorStateJson (const juce::String& json);
 
-    /** How many saved states have been restored into this instance. An open editor compares it
-        on its timer and rebuilds its tabs from the restored editor text, so closing it never
-        writes its old tabs over a project restored meanwhile. Any thread. */
+    /** Replaces the text only when no saved state has been restored since the caller read
+        `restoresSeen` from getStateRestoresBegun; returns whether it did. The editor writes
+        through this, so tabs it built before a restore never overwrite the restored project.
+        Any thread; never waits for the message thread. */
+    bool setEditorStateJsonUnlessRestoredSince (const juce::String& json, int restoresSeen);
+
+    /** How many restores of a valid saved state have begun: counted when the restored editor
+        text replaces the old one, before the Reference list changes. Any thread. */
+    int getStateRestoresBegun() const { return editorState.getRestoreCount(); }
+
+    /** How many restores of a valid saved state have ended, with the Reference list and the
+        active Reference in place. Equal to getStateRestoresBegun while no restore runs. An open
+        editor compares both on its timer and rebuilds its tabs from the restored project once
+        the restore has ended. Any thread. */
     int getStateRestoreCount() const noexcept { return stateRestoreCount.load(); }
 
     //==============================================================================

@@ -279,9 +279,11 @@ TEST_F (SavedState, restoreRequestsTheReferenceResetAndForgetsItsReadings)
     EXPECT_EQ (processor.getActiveReferenceIndex(), 0);
 }
 
-TEST_F (SavedState, restoreWithoutEditorStateOrMonitorKeepsThoseAsTheyWere)
+// The monitor choice is the host parameter's: a project without one keeps it. The editor text
+// belongs to the project: one without it has no editor state, so that the previous project's
+// tabs and files never come back into it.
+TEST_F (SavedState, restoreWithoutMonitorKeepsItAndWithoutEditorStateHasNone)
 {
-    processor.setEditorStateJson (R"({"tabs":[]})");
     a.harness.setMonitor (1);
     const auto path = a.sine ("one.wav");
 
@@ -289,12 +291,38 @@ TEST_F (SavedState, restoreWithoutEditorStateOrMonitorKeepsThoseAsTheyWere)
     for (const auto& tree : { stateTree ({ path }, 0, juce::var(), juce::var()),
                               stateTree ({ path }, 0, "1", 42) })
     {
+        processor.setEditorStateJson (R"({"tabs":[]})");
         a.restore (blobOf (tree));
 
-        EXPECT_EQ (processor.getEditorStateJson(), R"({"tabs":[]})");
+        EXPECT_EQ (processor.getEditorStateJson(), juce::String());
         EXPECT_EQ (processor.parameters.getParameter ("monitorRef")->getValue(), 1.0f);
         EXPECT_EQ (observe (processor).paths, std::vector<juce::String> { path });
+        const auto saved = stateOf (processor);
+        EXPECT_FALSE (juce::ValueTree::readFromData (saved.getData(), saved.getSize()).hasProperty ("editorStateJson"));
     }
+}
+
+// A writer that read the restore count before a restore never overwrites the restored text,
+// whichever thread restores.
+TEST_F (SavedState, editorTextWrittenForTabsFromBeforeARestoreIsRefused)
+{
+    processor.setEditorStateJson ("old");
+    const auto seen = processor.getStateRestoresBegun();
+    EXPECT_TRUE (processor.setEditorStateJsonUnlessRestoredSince ("edited", seen));
+    EXPECT_EQ (processor.getEditorStateJson(), "edited");
+
+    a.restore (blobOf (stateTree ({}, -1, 0.0, "restored")));
+    EXPECT_EQ (processor.getStateRestoresBegun(), seen + 1);
+    EXPECT_EQ (processor.getStateRestoreCount(), processor.getStateRestoresBegun());
+
+    EXPECT_FALSE (processor.setEditorStateJsonUnlessRestoredSince ("stale", seen));
+    EXPECT_EQ (processor.getEditorStateJson(), "restored");
+    EXPECT_TRUE (processor.setEditorStateJsonUnlessRestoredSince ("new", seen + 1));
+    EXPECT_EQ (processor.getEditorStateJson(), "new");
+
+    // A blob that is no state is no restore.
+    a.restore (juce::MemoryBlock());
+    EXPECT_EQ (processor.getStateRestoresBegun(), seen + 1);
 }
 
 TEST_F (SavedState, restoredEditorTextReachesTheParameterTreeOnlyOnTheMessageThread)
