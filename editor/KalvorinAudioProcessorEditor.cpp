@@ -194,15 +194,19 @@ KalvorinAudioProcessorEditor::KalvorinAudioProcessorEditor (KalvorinAudioProcess
 
     startTimer (TimerFeed::intervalMsForRate (TimerFeed::kInitialRateHz));
 
-    tabsBuiltForRestore = processor.getStateRestoreCount();
+    restoresShown = processor.getStateRestoresBegun();
     restoreTabs();
 }
 
 KalvorinAudioProcessorEditor::~KalvorinAudioProcessorEditor()
 {
     stopTimer();
+    cancelPendingUpdate();
     processor.parameters.removeParameterListener (kMonitorParameterId, this);
-    saveEditorState();
+    // Not while a restored project waits to be shown: the processor holds its text already,
+    // and the tabs here are the previous project's.
+    if (! isRestorePending())
+        saveEditorState();
 
     recorder.onHistoryCleared = nullptr;
 
@@ -330,7 +334,7 @@ void KalvorinAudioProcessorEditor::applyPendingMonitorSelection()
 
 void KalvorinAudioProcessorEditor::timerCallback()
 {
-    rebuildTabsAfterStateRestore();
+    applyPendingRestore();
     applyPendingMonitorSelection();
     applyMeterUnitSettings();
     applyPlotStyleSetting();
@@ -351,6 +355,19 @@ void KalvorinAudioProcessorEditor::timerCallback()
 
     if (tab != nullptr)
         tab->syncToolbar();
+
+    savePlayheadsWhenDue (timerFeed.getLastReading().playing);
+}
+
+void KalvorinAudioProcessorEditor::savePlayheadsWhenDue (bool playing)
+{
+    constexpr juce::uint32 kMaxPlayheadAgeMs = 1000;
+    const auto stopped = wasPlaying && ! playing;
+    wasPlaying = playing;
+
+    // Edits save as they are made; this catches the playheads, which move on their own.
+    if (stopped || juce::Time::getMillisecondCounter() - lastSaveMs >= kMaxPlayheadAgeMs)
+        saveEditorState();
 }
 
 void KalvorinAudioProcessorEditor::recordPlaybackHistory (SignalViewTab* tab)
@@ -638,6 +655,14 @@ void KalvorinAudioProcessorEditor::handleCurrentTabChanged (int newIndex)
     if (newIndex < 0)
         return;
 
+    // A tab of the project before a restore: its index means nothing in the restored list.
+    // The restore is applied on the next turn, outside the tab bar's own call.
+    if (isRestorePending())
+    {
+        triggerAsyncUpdate();
+        return;
+    }
+
     if (isPlusTab (newIndex))
     {
         int target = -1;
@@ -710,6 +735,10 @@ void KalvorinAudioProcessorEditor::addReferenceTab (const juce::File& file, int 
     };
 
     tab->displayHost.analysisView.onAnalysisSourceChanged = [this] { recorder.analysisSourceChanged(); };
+
+    // What the user changes in a tab reaches the project at once: a host may save at any
+    // moment, with the window open or hidden, and never asks the window first.
+    tab->onViewStateChanged = [this] { saveEditorState(); };
 
     tab->onOutputSelectionChanged = [this] (OutputSelection selection)
     {
@@ -847,6 +876,7 @@ void KalvorinAudioProcessorEditor::loadReferenceFile (const juce::File& file)
 
 void KalvorinAudioProcessorEditor::loadChosenFile (const juce::File& file)
 {
+    applyPendingRestore();
     loadReferenceFile (file);
     updateTabTooltips();
     refreshTabs();
@@ -882,6 +912,7 @@ void KalvorinAudioProcessorEditor::filesDropped (const juce::StringArray& files,
 {
     dragHover = false;
     repaint();
+    applyPendingRestore();
 
     for (const auto& path : files)
         if (juce::File::isAbsolutePath (path))
@@ -942,6 +973,13 @@ void KalvorinAudioProcessorEditor::mouseUp (const juce::MouseEvent& e)
     if (! isInTabBar (e.eventComponent) || ! e.mods.isMiddleButtonDown())
         return;
 
+    // The click was aimed at a tab of the project before a restore: show the restored one.
+    if (isRestorePending())
+    {
+        triggerAsyncUpdate();
+        return;
+    }
+
     const auto index = findTabUnder (e);
 
     if (index < 0 || isPlusTab (index))
@@ -958,6 +996,12 @@ bool KalvorinAudioProcessorEditor::keyPressed (const juce::KeyPress& key)
 
     if (! isCloseKey)
         return false;
+
+    if (isRestorePending())
+    {
+        applyPendingRestore();
+        return true;
+    }
 
     const auto current = tabs.getCurrentTabIndex();
 
@@ -988,12 +1032,21 @@ void KalvorinAudioProcessorEditor::showTabMenu (int tabIndex, juce::Point<int> s
                              .withTargetScreenArea ({ screenPosition.x, screenPosition.y, 1, 1 });
 
     createTabMenu (countReferenceTabs())
-        .showMenuAsync (options, [safe = juce::Component::SafePointer<KalvorinAudioProcessorEditor> (this), tabIndex] (int result)
+        .showMenuAsync (options, [safe = juce::Component::SafePointer<KalvorinAudioProcessorEditor> (this), tabIndex,
+                                  restores = restoresShown] (int result)
                         {
                             juce::PopupMenu::dismissAllActiveMenus();
 
-                            if (safe != nullptr)
-                                safe->handleTabMenuResult (result, tabIndex);
+                            if (safe == nullptr)
+                                return;
+
+                            // A restore since the menu opened took the tab it was opened on.
+                            safe->applyPendingRestore();
+
+                            if (restores != safe->restoresShown && result != settingsItem)
+                                result = 0;
+
+                            safe->handleTabMenuResult (result, tabIndex);
                         });
 }
 
@@ -1040,12 +1093,22 @@ juce::String KalvorinAudioProcessorEditor::readStoredEditorState() const
 void KalvorinAudioProcessorEditor::storeEditorState (const juce::String& text)
 {
     // The processor keeps the text for the host's state calls, whatever thread they come on.
-    if (text != processor.getEditorStateJson())
-        processor.setEditorStateJson (text);
+    // A restore that began since the tabs were built wins over them.
+    if (text != processor.getEditorStateJson()
+        && ! processor.setEditorStateJsonUnlessRestoredSince (text, restoresShown))
+        triggerAsyncUpdate();
 }
 
 void KalvorinAudioProcessorEditor::saveEditorState()
 {
+    lastSaveMs = juce::Time::getMillisecondCounter();
+
+    if (isRestorePending())
+    {
+        triggerAsyncUpdate();
+        return;
+    }
+
     std::vector<EditorStateJson::Tab> saved;
 
     for (int i = 0; i < tabs.getNumTabs(); ++i)
@@ -1084,17 +1147,33 @@ void KalvorinAudioProcessorEditor::saveEditorState()
     storeEditorState (EditorStateJson::write (saved, tabs.getCurrentTabIndex()));
 }
 
-void KalvorinAudioProcessorEditor::rebuildTabsAfterStateRestore()
+bool KalvorinAudioProcessorEditor::isRestorePending() const
 {
-    // The host restored a project while the window was open: its tabs belong to the old one.
-    // Building them again from the restored text keeps the project's tabs and loops, which
-    // closing the window would otherwise overwrite with the old tabs.
-    const auto restores = processor.getStateRestoreCount();
+    return processor.getStateRestoresBegun() != restoresShown;
+}
 
-    if (restores == tabsBuiltForRestore)
+void KalvorinAudioProcessorEditor::handleAsyncUpdate()
+{
+    applyPendingRestore();
+}
+
+void KalvorinAudioProcessorEditor::applyPendingRestore()
+{
+    // The host restored a project while the window was open (shown or hidden): its tabs belong
+    // to the old one. Building them again from the restored project keeps its tabs and loops,
+    // which any write from the old tabs would otherwise overwrite.
+    const auto begun = processor.getStateRestoresBegun();
+
+    if (begun == restoresShown)
         return;
 
-    tabsBuiltForRestore = restores;
+    // A restore on another thread that has not ended yet: its list is not complete. The timer
+    // comes back to it.
+    if (processor.getStateRestoreCount() != begun)
+        return;
+
+    restoresShown = begun;
+    recorder.clearPlaybackHistory();
     tabs.clearTabs();
     restoreTabs();
 }
@@ -1103,60 +1182,69 @@ void KalvorinAudioProcessorEditor::restoreTabs()
 {
     const auto restore = EditorStateJson::read (readStoredEditorState());
 
-    switch (restore.kind)
+    // The views of the listed tabs by path (a path listed twice keeps its last view), and the
+    // tabs in the order the text lists them, for its "currentTab".
+    std::map<juce::String, juce::var> views;
+    juce::StringArray listed;
+
+    if (restore.kind == EditorStateJson::RestoreKind::listedTabs)
     {
-        case EditorStateJson::RestoreKind::oneTabPerReference:
+        for (const auto& saved : restore.tabs)
         {
-            // Copy the paths first: building a tab may not change the list, but the list is
-            // the processor's and is read only through its own operations here.
-            juce::StringArray paths;
+            if (! juce::File::isAbsolutePath (saved.path))
+                continue;
 
-            for (const auto& entry : processor.references)
-                paths.add (entry.fullPath);
+            const juce::File file (saved.path);
 
-            for (int i = 0; i < paths.size(); ++i)
-                if (juce::File::isAbsolutePath (paths[i]))
-                    addReferenceTab (juce::File (paths[i]), i, nullptr);
+            // Only regular files: a folder is no Reference, and reading a device or pipe could
+            // block the host's message thread for good.
+            if (! ReferenceFileCheck::isRegularFile (file))
+                continue;
 
-            addPlusTabIfNeeded();
-            refreshTabs();
-            return;
+            // A file the host state did not restore is loaded now and joins the list.
+            if (processor.addReference (file.getFullPathName()) < 0)
+                continue;
+
+            listed.addIfNotAlreadyThere (file.getFullPathName());
+
+            if (saved.view.getDynamicObject() != nullptr)
+                views[file.getFullPathName()] = saved.view;
         }
-
-        case EditorStateJson::RestoreKind::noTabs:
-            addPlusTabIfNeeded();
-            updateTabTooltips();
-            refreshTabs();
-            return;
-
-        case EditorStateJson::RestoreKind::listedTabs:
-            break;
     }
 
-    for (const auto& saved : restore.tabs)
+    // One tab per Reference, in the processor's order, so that no Reference plays or is saved
+    // without a tab the user can see and close.
+    juce::StringArray paths;
+
+    for (const auto& entry : processor.references)
+        if (juce::File::isAbsolutePath (entry.fullPath))
+            paths.add (entry.fullPath);
+
+    // The current tab: the one the text names, else the restored active Reference's, else the
+    // first.
+    auto current = juce::isPositiveAndBelow (restore.currentTab, listed.size()) ? paths.indexOf (listed[restore.currentTab]) : -1;
+
+    if (current < 0 && juce::isPositiveAndBelow (processor.getActiveReferenceIndex(), (int) processor.references.size()))
+        current = paths.indexOf (processor.references[(size_t) processor.getActiveReferenceIndex()].fullPath);
+
+    buildRestoredTabs (paths, views, juce::jmax (current, 0));
+}
+
+void KalvorinAudioProcessorEditor::buildRestoredTabs (const juce::StringArray& paths,
+                                                      const std::map<juce::String, juce::var>& views, int current)
+{
+    for (int i = 0; i < paths.size(); ++i)
     {
-        if (! juce::File::isAbsolutePath (saved.path))
-            continue;
-
-        const juce::File file (saved.path);
-
-        // Only regular files: a folder is no Reference, and reading a device or pipe could
-        // block the host's message thread for good.
-        if (! ReferenceFileCheck::isRegularFile (file))
-            continue;
-
-        const auto index = processor.addReference (file.getFullPathName());
-
-        if (index < 0)
-            continue;
-
-        addReferenceTab (file, index, saved.view.getDynamicObject() != nullptr ? &saved.view : nullptr);
+        const auto view = views.find (paths[i]);
+        addReferenceTab (juce::File (paths[i]), i, view != views.end() ? &view->second : nullptr);
     }
 
-    if (juce::isPositiveAndBelow (restore.currentTab, tabs.getNumTabs()))
-        tabs.setCurrentTabIndex (restore.currentTab, true);
+    if (juce::isPositiveAndBelow (current, countReferenceTabs()))
+        tabs.setCurrentTabIndex (current, true);
 
     addPlusTabIfNeeded();
     updateTabTooltips();
     refreshTabs();
+    syncTabReferenceIndices();
+    saveEditorState();
 }

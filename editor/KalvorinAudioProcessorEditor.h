@@ -13,6 +13,7 @@
 #include <juce_audio_utils/juce_audio_utils.h>
 
 #include <atomic>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -33,7 +34,8 @@ class KalvorinAudioProcessor;
 class KalvorinAudioProcessorEditor final : public juce::AudioProcessorEditor,
                                            public juce::FileDragAndDropTarget,
                                            private juce::AudioProcessorValueTreeState::Listener,
-                                           private juce::Timer
+                                           private juce::Timer,
+                                           private juce::AsyncUpdater
 {
 public:
     /** Builds the window for the processor and restores the tabs of its editor state.
@@ -113,8 +115,19 @@ public:
 
     //==============================================================================
     /** Writes the tabs, their views and the current tab into the project's editor state
-        (the stored text changes only when it differs). Message thread only. */
+        (the stored text changes only when it differs). While a restored project waits to be
+        shown, nothing is written: the tabs belong to the project before it, and the restore
+        is applied on the next turn of the message loop. Message thread only. */
     void saveEditorState();
+
+    /** Whether the host restored a project that the tabs do not show yet. */
+    bool isRestorePending() const;
+
+    /** Rebuilds the tabs from a project the host restored since they were built, once the
+        restore has ended; does nothing otherwise. The timer calls it, and so does every action
+        that changes the tabs, before it acts. Message thread only; never from inside a
+        callback of a tab or its children, which the rebuild deletes. */
+    void applyPendingRestore();
 
     /** A seek asked for by a tab's waveform. It moves the tab's own Reference: when another
         Reference is active (a tab restored in the background), the seek waits until the tab's
@@ -173,7 +186,13 @@ private:
     void handleTabMenuResult (int result, int tabIndex);
 
     void restoreTabs();
-    void rebuildTabsAfterStateRestore();
+    /** Builds one tab per path in order, each with its saved view when it has one, and makes
+        the tab at `current` the current one. */
+    void buildRestoredTabs (const juce::StringArray& paths, const std::map<juce::String, juce::var>& views, int current);
+    void handleAsyncUpdate() override;
+    /** Saves the editor state at least once a second while the playhead moves, and when the
+        transport stops, so that a host's save finds the playheads where they are. */
+    void savePlayheadsWhenDue (bool playing);
     /** Hands a loadable file to the processor and gives it a tab when the processor took it. */
     void loadReferenceFile (const juce::File& file);
     void applyPendingMonitorSelection();
@@ -217,8 +236,12 @@ private:
 
     /** The timer's reading of the engine: rate, peak holds, peak series, meter units. */
     TimerFeed timerFeed { processor };
-    /** The processor's restore count that the tabs were last built for. */
-    int tabsBuiltForRestore = 0;
+    /** The processor's count of begun restores that the tabs were last built for. */
+    int restoresShown = 0;
+    /** When the editor state was last written (ms counter), and whether the transport played
+        at the last tick. */
+    juce::uint32 lastSaveMs = 0;
+    bool wasPlaying = false;
     bool menuOpen = false;
     /** The playback history, the loop passes and the written analysis. */
     PlaybackHistoryRecorder recorder;

@@ -228,6 +228,12 @@ void SignalDisplay::notifyLoopsChanged()
         onLoopsChanged (! loops.isEmpty());
 }
 
+void SignalDisplay::notifyEdited()
+{
+    if (onEdited)
+        onEdited();
+}
+
 void SignalDisplay::afterLoopListChanged()
 {
     // Indices may have moved: forget everything that points into the list until the next paint.
@@ -464,6 +470,7 @@ void SignalDisplay::deleteLoopAt (int index)
     gestureHandled = true;
     pressConsumedByDelete = true;
     afterLoopListChanged();
+    notifyEdited();
 }
 
 bool SignalDisplay::pressHandle (juce::Point<float> position)
@@ -569,6 +576,10 @@ void SignalDisplay::mouseUp (const juce::MouseEvent& e)
             seekToMouse (e);
 
         scrubbing = false;
+
+        if (e.mods.isLeftButtonDown())
+            notifyEdited();
+
         return;
     }
 
@@ -595,6 +606,7 @@ void SignalDisplay::mouseUp (const juce::MouseEvent& e)
             jumpToActiveLoop (true);
 
         repaint();
+        notifyEdited();
         return;
     }
 
@@ -621,6 +633,8 @@ void SignalDisplay::mouseUp (const juce::MouseEvent& e)
 
         if (onSeek)
             onSeek (seconds, SeekOrigin::UserSeek);
+
+        notifyEdited();
     }
 }
 
@@ -648,6 +662,7 @@ void SignalDisplay::finishNewLoop()
     pressedLoopIndex = -1;
     jumpToActiveLoop (true);
     repaint();
+    notifyEdited();
 }
 
 void SignalDisplay::finishLoopClick()
@@ -679,6 +694,7 @@ void SignalDisplay::finishLoopClick()
 
     pressedLoopIndex = -1;
     repaint();
+    notifyEdited();
 }
 
 void SignalDisplay::mouseDoubleClick (const juce::MouseEvent& e)
@@ -705,6 +721,7 @@ void SignalDisplay::mouseDoubleClick (const juce::MouseEvent& e)
     movingLoop = false;
     pressedLoopIndex = -1;
     lastSelectedLoop = hit;
+    notifyEdited();
 }
 
 juce::String SignalDisplay::getTooltip()

@@ -62,6 +62,12 @@ public:
     /** Called for every seek the display asks for. Set by the editor; skipped when empty. */
     std::function<void (double seconds, SeekOrigin origin)> onSeek;
 
+    /** Called when a gesture of the user has changed the loops, the active loop or the
+        playhead: a loop drawn, moved, resized, selected or deleted, or a click or scrub that
+        moved the playhead. Called once at the end of a drag, not for every step of it. Set by
+        the tab page; skipped when empty. */
+    std::function<void()> onEdited;
+
     /** The loops in creation order; written by the tab's restore, read by the editor. */
     juce::Array<LoopRegion> loops;
 
@@ -176,6 +182,9 @@ private:
 
     /** Calls onLoopsChanged with whether loops remain. */
     void notifyLoopsChanged();
+
+    /** Calls onEdited. */
+    void notifyEdited();
 
     /** Empties the hit areas of the loops' delete boxes and handles (the next paint lays them out). */
     void forgetHitAreas();

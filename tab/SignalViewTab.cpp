@@ -111,6 +111,7 @@ SignalViewTab::SignalViewTab (const juce::String& title, juce::AudioFormatManage
     {
         signalDisplay.setLoopsVisible (! hideLoopsButton.getToggleState());
         setNameAndTooltip (hideLoopsButton, hideLoopsButton.getToggleState() ? "Show loops" : "Hide loops");
+        notifyViewStateChanged();
     };
 
     signalDisplay.onLoopsChanged = [this] (bool hasLoops)
@@ -131,7 +132,13 @@ SignalViewTab::SignalViewTab (const juce::String& title, juce::AudioFormatManage
         repaint();
     };
 
-    clearLoopsButton.onClick = [this] { signalDisplay.clearLoops(); };
+    clearLoopsButton.onClick = [this]
+    {
+        signalDisplay.clearLoops();
+        notifyViewStateChanged();
+    };
+
+    signalDisplay.onEdited = [this] { notifyViewStateChanged(); };
 
     meters.onOutputSelectionChanged = [this] (OutputSelection selection)
     {
@@ -177,6 +184,7 @@ SignalViewTab::SignalViewTab (const juce::String& title, juce::AudioFormatManage
             analysis.onAnalysisSourceChanged();
 
         syncToolbar();
+        notifyViewStateChanged();
     };
 
     displayHost.setViewMode (static_cast<int> (ViewMode::Spectrum));
@@ -204,6 +212,12 @@ SignalViewTab::SignalViewTab (const juce::String& title, juce::AudioFormatManage
 }
 
 SignalViewTab::~SignalViewTab() = default;
+
+void SignalViewTab::notifyViewStateChanged()
+{
+    if (onViewStateChanged)
+        onViewStateChanged();
+}
 
 juce::String SignalViewTab::getFullPath() const
 {

@@ -86,6 +86,9 @@ public:
     std::function<void (OutputSelection)> onOutputSelectionChanged;
     /** Fired with the mode (0..2) when the meter panel's level-match switch is clicked. */
     std::function<void (int mode)> onLevelMatchModeChanged;
+    /** Fired when the user changed what the page keeps in the project: its loops, their
+        visibility, the playhead (through the waveform) or the analysis source. */
+    std::function<void()> onViewStateChanged;
 
     /** Waveform, loops and playhead of the Reference file. */
     SignalDisplay signalDisplay;
@@ -115,6 +118,9 @@ public:
     AnalysisSourceSwitch analysisSourceSwitch;
 
 private:
+    /** Calls onViewStateChanged. */
+    void notifyViewStateChanged();
+
     /** Makes a view button a visible child that does not toggle itself on click. */
     void addViewButton (ModernViewButton& button);
 

@@ -1,7 +1,9 @@
 // Bad input at the window: a few thousand X events in a fixed pseudo-random order (clicks of
 // every button, double clicks, drags, the wheel and keys) at random points of every part of
-// the editor's window, while the audio thread plays. The menus and dialogs they open get
-// input of their own and are then dismissed, so that the run goes on. After every event the
+// the editor's window, while the audio thread plays, with projects that the host restores
+// mixed in (also several at once, in the middle of a drag and while a menu or dialog is
+// open). The menus and dialogs they open get input of their own and are then dismissed, so
+// that the run goes on. After every event the
 // engine's Reference list must match the tabs: the same files in the same order, and the
 // active Reference the current tab's. Under AddressSanitizer (the asan stage, where JUCE's
 // assertions are compiled in and fail the test) the run also proves that nothing is used after
@@ -16,6 +18,7 @@
 #include "support/EditorSession.h"
 #include "support/MessageLoop.h"
 #include "support/ModalWindows.h"
+#include "support/SavedStateTrees.h"
 #include "support/XTestInput.h"
 
 #include <gtest/gtest.h>
@@ -46,6 +49,10 @@ constexpr int kRecentEventsShown = 40;
 constexpr int kHangSeconds = 90;
 constexpr int kReferenceFiles = 3;
 constexpr double kReferenceSeconds = 2.0;
+/** Projects the monkey keeps from its own run, to have the host restore them later. */
+constexpr size_t kMaxSavedProjects = 8;
+/** The most restores the host makes in one turn of the message loop. */
+constexpr int kMaxRestoresAtOnce = 10;
 
 using XTestInput::MouseButton;
 
@@ -294,9 +301,15 @@ protected:
         XTestInput::pressButton (button);
 
         constexpr int steps = 4;
+        const auto restoreAtStep = random.nextInt (20) == 0 ? 1 + random.nextInt (steps - 1) : -1;
 
         for (int i = 1; i <= steps; ++i)
+        {
             XTestInput::moveTo (from + (to - from) * i / steps);
+
+            if (i == restoreAtStep)
+                restoreProjects();
+        }
 
         XTestInput::releaseButton (button);
     }
@@ -305,6 +318,86 @@ protected:
     {
         note (juce::String (withControl ? "Ctrl+" : "") + key);
         XTestInput::pressKey (key, withControl);
+    }
+
+    //==============================================================================
+    /** A project a host could restore: one the run saved earlier, a fresh instance's (nothing
+        in it), References in any order without editor state, or a project naming a file that
+        is gone. */
+    juce::MemoryBlock randomProject()
+    {
+        using SavedStateTrees::blobOf;
+        using SavedStateTrees::stateTree;
+
+        switch (random.nextInt (4))
+        {
+            case 0:
+                if (! savedProjects.empty())
+                    return savedProjects[(size_t) random.nextInt ((int) savedProjects.size())];
+                return blobOf (stateTree ({}, -1));
+
+            case 1:
+                return blobOf (stateTree ({}, -1));
+
+            case 2:
+            {
+                std::vector<juce::String> paths;
+
+                for (const auto& file : files)
+                    if (random.nextBool())
+                        paths.insert (paths.begin() + random.nextInt ((int) paths.size() + 1), file.getFullPathName());
+
+                return blobOf (stateTree (paths, random.nextInt ((int) paths.size() + 2) - 1));
+            }
+
+            default:
+            {
+                const std::vector<juce::String> paths { files[1].getFullPathName(), session.folder.file ("gone.wav").getFullPathName(),
+                                                        files[0].getFullPathName() };
+                juce::String text ("{\"tabs\": [");
+
+                for (const auto& path : paths)
+                    text << "{\"path\": " << juce::JSON::toString (path) << "},";
+
+                text = text.dropLastCharacters (1) + "], \"currentTab\": " + juce::String (random.nextInt (4)) + "}";
+                return blobOf (stateTree (paths, random.nextInt (3), 0.0, text));
+            }
+        }
+    }
+
+    /** The host saves the project now and then, and restores one or several in one turn. */
+    void restoreProjects()
+    {
+        auto& processor = *session.harness.processor;
+
+        if (random.nextBool())
+        {
+            juce::MemoryBlock blob;
+            processor.getStateInformation (blob);
+
+            if (savedProjects.size() == kMaxSavedProjects)
+                savedProjects.erase (savedProjects.begin());
+
+            savedProjects.push_back (blob);
+        }
+
+        const auto count = random.nextInt (4) == 0 ? 1 + random.nextInt (kMaxRestoresAtOnce) : 1;
+        note ("the host restores " + juce::String (count) + " project(s)");
+        ++restoresMade;
+
+        for (int i = 0; i < count; ++i)
+        {
+            const auto blob = randomProject();
+            processor.setStateInformation (blob.getData(), (int) blob.getSize());
+        }
+    }
+
+    /** After a restore the editor shows the restored project on its next turn; the check
+        waits for that. */
+    bool waitForRestoreShown()
+    {
+        return session.editor == nullptr
+            || MessagePump::runUntil ([this] { return ! session.editor->isRestorePending(); }, kTimeoutMs);
     }
 
     /** One random event at the window: the most common are clicks and keys. */
@@ -331,8 +424,10 @@ protected:
             drag (where, randomPointOfWindow(), MouseButton::right);
         else if (choice < 72)
             click (where, random.nextBool() ? MouseButton::wheelUp : MouseButton::wheelDown, "wheel");
-        else if (choice < 75)
+        else if (choice < 74)
             pressKey ("w", true);
+        else if (choice < 76)
+            restoreProjects();
         else
         {
             // Keys go to the window under the pointer.
@@ -351,6 +446,10 @@ protected:
         if (editor.getNumFileDialogsOpened() != fileDialogsSeen)
         {
             fileDialogsSeen = editor.getNumFileDialogsOpened();
+
+            if (random.nextInt (6) == 0)
+                restoreProjects();
+
             answerFileDialog();
             return true;
         }
@@ -360,6 +459,9 @@ protected:
             eventsOnTop = 0;
             return false;
         }
+
+        if (random.nextInt (8) == 0)
+            restoreProjects();
 
         if (++eventsOnTop > kMaxEventsOnTop)
         {
@@ -470,11 +572,22 @@ protected:
         eventsOnTop = 0;
     }
 
-    /** Runs the loop until everything posted has run, then checks the tabs against the engine. */
+    /** Runs the loop until everything posted has run and a restored project shows, then
+        checks the tabs against the engine. */
     bool settleAndCheck (const char* when)
     {
         deliverPendingMessages();
-        return ModalWindows::countModal() > 0 || checkInvariants (when);
+
+        if (ModalWindows::countModal() > 0)
+            return true;
+
+        if (! waitForRestoreShown())
+        {
+            ADD_FAILURE() << when << " after event " << eventCount << ": a restored project never showed\nLast events:\n" << recentEvents();
+            return false;
+        }
+
+        return checkInvariants (when);
     }
 
     //==============================================================================
@@ -491,7 +604,8 @@ protected:
     bool finished = false;
     std::thread hangWatch;
     int eventCount = 0, eventsOnTop = 0, fileDialogsSeen = 0;
-    int menusSeen = 0, settingsDialogsSeen = 0, fileDialogsAnswered = 0, forcedDismissals = 0;
+    int menusSeen = 0, settingsDialogsSeen = 0, fileDialogsAnswered = 0, forcedDismissals = 0, restoresMade = 0;
+    std::vector<juce::MemoryBlock> savedProjects;
 };
 } // namespace
 
@@ -543,5 +657,6 @@ TEST_F (EditorMonkey, thousandsOfRandomEventsLeaveTheTabsAndTheEngineInAgreement
               << juce::roundToInt ((juce::Time::getMillisecondCounterHiRes() - started) / 1000.0) << " s: "
               << menusSeen << " menu events, " << settingsDialogsSeen << " settings dialog events, "
               << fileDialogsAnswered << " file dialogs, " << forcedDismissals << " dismissed by the test, "
+              << restoresMade << " restores, "
               << audio->blocksProcessed() << " blocks played" << std::endl;
 }

@@ -160,24 +160,28 @@ struct RestoreCase
 }
 
 // What a stored text that is not a list of tabs restores while the processor holds two
-// References: nothing usable gives one tab per Reference, valid JSON that is no object none.
-TEST_F (EditorState, textsThatAreNoTabListRestoreOneTabPerReferenceOrNone)
+// References: one tab per Reference, whatever the text, so that no Reference plays or is saved
+// without a tab that shows it.
+TEST_F (EditorState, textsThatAreNoTabListRestoreOneTabPerReference)
 {
     loadReferences ({ "A.wav", "B.wav" }, 0.5);
 
     const RestoreCase cases[] = {
         { "", 2 }, { "garbage", 2 }, { "null", 2 }, { "{\"tabs\": [", 2 },
-        { "[]", 0 }, { "5", 0 }, { "\"x\"", 0 }, { "true", 0 }, { "{}", 0 }, { "{\"tabs\": 7, \"currentTab\": 0}", 0 },
+        { "[]", 2 }, { "5", 2 }, { "\"x\"", 2 }, { "true", 2 }, { "{}", 2 }, { "{\"tabs\": 7, \"currentTab\": 0}", 2 },
     };
 
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.text);
         setStoredState (c.text);
-        openEditor();
+        auto& editor = openEditor();
         EXPECT_EQ (session.tabPaths().size(), c.expectedTabs);
         EXPECT_EQ (session.editor->isShowingEmptyState(), c.expectedTabs == 0);
-        EXPECT_EQ (session.referencePaths().size(), 2);
+        EXPECT_EQ (session.tabPaths(), session.referencePaths());
+        // The Reference the project had active stays active, its tab current.
+        EXPECT_EQ (editor.getTabs().getCurrentTabIndex(), 0);
+        EXPECT_EQ (session.harness.processor->getActiveReferenceIndex(), 0);
         session.close();
     }
 }

@@ -6,9 +6,9 @@
 // a middle click and one with Ctrl+W. What happened is read only from outside: the output
 // audio, the state the host saves and the settings file the plug-in writes. Every step leaves a
 // screenshot in the build folder.
-#include "editor/EditorLayout.h"
 #include "editor/SettingsLayout.h"
 #include "host/support/HostAudioThread.h"
+#include "host/support/HostEditorSpots.h"
 #include "host/support/HostEditorWindow.h"
 #include "host/support/HostStateChunks.h"
 #include "host/support/HostedPlugin.h"
@@ -17,8 +17,6 @@
 #include "support/TemporaryFolder.h"
 #include "support/XTestInput.h"
 #include "support/Xdotool.h"
-#include "tab/ABMetersLayout.h"
-#include "tab/TabPageLayout.h"
 #include "tab/WaveformGeometry.h"
 
 #include <gtest/gtest.h>
@@ -55,9 +53,6 @@ constexpr int kTimeoutMs = 20000;
 constexpr int kSettleMs = 150;
 /** The framework's menus take no click in their first 250 ms on the screen. */
 constexpr int kMenuReadyMs = 300;
-
-/** The editor opens at its default size; everything the test clicks is placed from it. */
-constexpr int kEditorWidth = 1200, kEditorHeight = 720;
 
 /** Output levels (RMS) with the Reference playing, and with a band far above it listened to. */
 constexpr float kPlayingRms = 0.05f;
@@ -127,57 +122,6 @@ void writeSource (juce::AudioBuffer<float>& buffer, int blockNumber)
             buffer.setSample (ch, i, value);
     }
 }
-
-/** Where the parts of the editor are, in its own coordinates, at its default size. */
-struct EditorSpots
-{
-    EditorSpots()
-        : window (EditorLayout::windowLayout (kEditorWidth, kEditorHeight)),
-          pageArea (EditorLayout::tabPageBounds (kEditorWidth, kEditorHeight)),
-          page (TabPageLayout::compute (pageArea.getWidth(), pageArea.getHeight(), false))
-    {
-    }
-
-    /** A point of the tab page. */
-    juce::Point<int> onPage (juce::Point<int> pagePoint) const { return pageArea.getPosition() + pagePoint; }
-
-    /** A point at fractions of a part of the tab page. */
-    juce::Point<int> within (juce::Rectangle<int> part, float xFraction, float yFraction) const
-    {
-        return onPage (part.getRelativePoint (xFraction, yFraction));
-    }
-
-    /** The middle of a Reference tab's button. A tab whose text is short is as wide as the bar's
-        minimum, twice its depth, so the test names its files briefly. */
-    juce::Point<int> tab (int index) const
-    {
-        const auto bar = EditorLayout::tabBarBounds (kEditorWidth);
-        const auto width = 2 * EditorLayout::kTabBarDepth;
-        return { bar.getX() + index * width + width / 2, bar.getCentreY() };
-    }
-
-    /** The segment "SOURCE" of the level-match switch: the middle third, below the switch's
-        caption (its top 17 px). */
-    juce::Point<int> levelMatchToSource() const
-    {
-        const auto meters = ABMetersLayout::compute (page.meters.getWidth(), page.meters.getHeight());
-        const auto& levelMatch = meters.levelMatchSwitch;
-        return onPage (page.meters.getPosition()
-                       + juce::Point<int> (levelMatch.getCentreX(), levelMatch.getY() + (levelMatch.getHeight() + 17) / 2));
-    }
-
-    /** A point of the "SOURCE" segment's fill beside its caption, which is lit once the switch
-        shows the choice. */
-    juce::Point<int> levelMatchSourceFill() const
-    {
-        const auto meters = ABMetersLayout::compute (page.meters.getWidth(), page.meters.getHeight());
-        return levelMatchToSource() - juce::Point<int> (meters.levelMatchSwitch.getWidth() / 8, 0);
-    }
-
-    EditorLayout::WindowLayout window;
-    juce::Rectangle<int> pageArea;
-    TabPageLayout page;
-};
 
 struct HostUserSession : ::testing::Test
 {
@@ -259,7 +203,7 @@ struct HostUserSession : ::testing::Test
     std::unique_ptr<juce::AudioPluginInstance> instance;
     std::unique_ptr<HostEditorWindow> window;
     std::unique_ptr<HostAudioThread> audio;
-    const EditorSpots spots;
+    const HostEditorSpots spots;
 };
 } // namespace
 
@@ -267,8 +211,8 @@ TEST_F (HostUserSession, aUserWorksThroughTheWindowAndTheProjectAndSettingsKeepW
 {
     window = std::make_unique<HostEditorWindow> (*instance, kBlock);
     ASSERT_NE (window->editor, nullptr);
-    ASSERT_EQ (window->screenArea().getWidth(), kEditorWidth);
-    ASSERT_EQ (window->screenArea().getHeight(), kEditorHeight);
+    ASSERT_EQ (window->screenArea().getWidth(), kHostEditorWidth);
+    ASSERT_EQ (window->screenArea().getHeight(), kHostEditorHeight);
     screenshot ("01-restored");
 
     audio = std::make_unique<HostAudioThread> (*instance, kBlock, kAudioPause, writeSource);

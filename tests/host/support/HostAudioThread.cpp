@@ -3,7 +3,7 @@
 juce::Optional<juce::AudioPlayHead::PositionInfo> PlayingHead::getPosition() const
 {
     PositionInfo info;
-    info.setIsPlaying (true);
+    info.setIsPlaying (playing.load());
     return info;
 }
 

@@ -7,10 +7,14 @@
 #include <functional>
 #include <thread>
 
-/** A transport that always plays, so that the active Reference renders and is measured. */
+/** A transport that plays, so that the active Reference renders and is measured, until a test
+    stops it. */
 struct PlayingHead final : juce::AudioPlayHead
 {
     juce::Optional<PositionInfo> getPosition() const override;
+
+    /** Whether the transport plays; any thread. */
+    std::atomic<bool> playing { true };
 };
 
 /**
