@@ -57,7 +57,7 @@ BandSelection::Outcome BandSelection::press (const BandAxis& axis, juce::Rectang
     {
         dragMode = DragMode::move;
         dragStartSelection = selection;
-        grabOffsetHz = hzUnderMouse - selection.low;
+        grabHz = hzUnderMouse;
         dragBandCount = std::max (axis.findNearestBandEdge (selection.high) - axis.findNearestBandEdge (selection.low), 1);
         return {};
     }
@@ -69,7 +69,7 @@ BandSelection::Outcome BandSelection::press (const BandAxis& axis, juce::Rectang
     dragMode = DragMode::move;
     dragStartSelection = selection;
     dragBandCount = 1;
-    grabOffsetHz = hzUnderMouse - low;
+    grabHz = hzUnderMouse;
     return { true, false, FocusBand {} };
 }
 
@@ -86,13 +86,18 @@ BandSelection::Outcome BandSelection::drag (const BandAxis& axis, juce::Rectangl
         return { true, false, FocusBand {} };
     }
 
-    auto width = dragStartSelection.high - dragStartSelection.low;
+    // The axis is logarithmic, so a distance along it is a ratio of frequencies: both edges
+    // scale by the factor the mouse moved, and the point that was grabbed stays under the mouse.
+    // (An offset in hertz would carry the selection further the higher the grab lay above its
+    // lower edge.)
+    const auto factor = grabHz > 0.0 ? hz / grabHz : 1.0;
+    const auto newLow = dragStartSelection.low * factor;
+    auto newHigh = dragStartSelection.high * factor;
 
     if (! snapToBands)
-        width = std::max (width, 0.5 * axis.getMinBandSpacing());
+        newHigh = std::max (newHigh, newLow + 0.5 * axis.getMinBandSpacing());
 
-    const auto newLow = hz - grabOffsetHz;
-    const auto moved = limitBothEnds (axis, newLow, newLow + width);
+    const auto moved = limitBothEnds (axis, newLow, newHigh);
 
     if (snapToBands)
     {

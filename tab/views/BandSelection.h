@@ -86,7 +86,9 @@ public:
     Range selection;
     Range dragStartSelection;
     DragMode dragMode = DragMode::none;
-    double grabOffsetHz = 0.0;
+    /** The frequency under the mouse when a move began, Hz: the move scales the selection by
+        the ratio of the frequency now under the mouse to this one. */
+    double grabHz = 0.0;
     int dragBandCount = 1;
     bool bandListenOn = true;
     bool snapToBands = true;

@@ -1,4 +1,5 @@
 #include "engine/BandListen.h"
+#include "support/BandMoveCases.h"
 #include "support/ViewTestKit.h"
 #include "tab/DisplayHost.h"
 
@@ -103,6 +104,60 @@ TEST_F (BandViewSelection, aDragInMatchMovesTheSelectionOfBothViews)
     EXPECT_NEAR (host.spectrumView.getSelection().low, 20.0 * std::pow (10.0, 1.1), 1e-6);
     EXPECT_NEAR (host.spectrumView.getSelection().high, 20.0 * std::pow (10.0, 1.2), 1e-6);
 }
+
+namespace
+{
+using MoveParameters = std::tuple<BandMoveCases::Move, BandMoveCases::Grab, ViewMode>;
+
+struct BandViewMove : BandViewSelection, ::testing::WithParamInterface<MoveParameters>
+{
+    BandDisplayBase& viewFor (ViewMode mode)
+    {
+        return mode == ViewMode::Spectrum ? static_cast<BandDisplayBase&> (host.spectrumView)
+                                          : static_cast<BandDisplayBase&> (host.differenceView);
+    }
+};
+}
+
+TEST_P (BandViewMove, landsWithTheGrabbedBandUnderTheMouseInBothViews)
+{
+    const auto& [move, grab, mode] = GetParam();
+    const BandDisplayBase::Selection before { host.spectrumView.getBandEdge (move.lowBand),
+                                              host.spectrumView.getBandEdge (move.lowBand + move.bandCount) };
+    host.spectrumView.mirrorSelection (before, true);
+    host.differenceView.mirrorSelection (before, true);
+    showView (mode);
+
+    auto& view = viewFor (mode);
+    const auto plot = view.getPlotArea();
+    const auto from = BandMoveCases::pressPoint (grab, view.getSelectionBounds (plot));
+    drag (view, from, BandMoveCases::dragTarget (from, move, plot, view.getAxis().getNumBands()));
+
+    const auto expectedLow = view.getBandEdge (move.expectedLowBand);
+    const auto expectedHigh = view.getBandEdge (move.expectedLowBand + move.bandCount);
+
+    for (auto* shown : { &viewFor (ViewMode::Spectrum), &viewFor (ViewMode::Match) })
+    {
+        EXPECT_DOUBLE_EQ (shown->getSelection().low, expectedLow);
+        EXPECT_DOUBLE_EQ (shown->getSelection().high, expectedHigh);
+        EXPECT_TRUE (shown->isBandListenOn());
+    }
+
+    ASSERT_EQ (reports.size(), 1u);
+    ASSERT_TRUE (reports[0].has_value());
+    EXPECT_DOUBLE_EQ (reports[0]->getStart(), expectedLow);
+    EXPECT_DOUBLE_EQ (reports[0]->getEnd(), expectedHigh);
+}
+
+INSTANTIATE_TEST_SUITE_P (SpectrumAndMatch, BandViewMove,
+                          ::testing::Combine (::testing::ValuesIn (BandMoveCases::kMoves),
+                                              ::testing::ValuesIn (BandMoveCases::kGrabs),
+                                              ::testing::Values (ViewMode::Spectrum, ViewMode::Match)),
+                          [] (const auto& paramInfo)
+                          {
+                              const auto inView = std::get<2> (paramInfo.param) == ViewMode::Spectrum ? "_inSpectrum" : "_inMatch";
+                              return BandMoveCases::nameOf (std::get<0> (paramInfo.param), std::get<1> (paramInfo.param)) + inView;
+                          });
 
 TEST_F (BandViewSelection, theRightButtonNeverSelects)
 {

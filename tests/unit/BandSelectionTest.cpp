@@ -1,3 +1,4 @@
+#include "support/BandMoveCases.h"
 #include "tab/views/BandSelection.h"
 
 #include <gtest/gtest.h>
@@ -90,6 +91,61 @@ TEST_F (BandSelectionTest, aMovedSelectionKeepsItsWidthAndSnapsToBandEdges)
     gesture (bandX (20), { -100.0f });
     expectSelection (0, 1);
 }
+
+TEST_F (BandSelectionTest, aSelectionGrabbedFarAboveItsLowEdgeStaysUnderTheMouse)
+{
+    // Moves a user made in the window: a band picked at 5.6 kHz and dragged to 1.1 kHz in one
+    // gesture, and three bands grabbed near their top and dragged down to 3 kHz.
+    struct Case
+    {
+        BandSelection::Range before;
+        double pressHz, releaseHz;
+        int expectedLowEdge, expectedHighEdge;
+    };
+
+    const Case cases[] = {
+        { {},                                      5600.0, 1100.0, 17, 18 },
+        { { axis.getEdge (23), axis.getEdge (26) }, 7065.0, 3000.0, 19, 22 },
+    };
+
+    for (const auto& c : cases)
+    {
+        selection.mirror (axis, kPlot, c.before, true);
+        gesture (axis.frequencyToX (c.pressHz, kPlot), { axis.frequencyToX (c.releaseHz, kPlot) }, 200.0f);
+        expectSelection (c.expectedLowEdge, c.expectedHighEdge);
+    }
+}
+
+namespace
+{
+struct BandSelectionMove : ::testing::TestWithParam<std::tuple<BandMoveCases::Move, BandMoveCases::Grab>>
+{
+    BandAxis axis;
+    BandSelection selection;
+};
+}
+
+TEST_P (BandSelectionMove, landsWithTheGrabbedBandUnderTheMouseOrAtTheEnd)
+{
+    const auto& [move, grab] = GetParam();
+    selection.mirror (axis, kPlot, { axis.getEdge (move.lowBand), axis.getEdge (move.lowBand + move.bandCount) }, true);
+
+    const auto from = BandMoveCases::pressPoint (grab, axis.getRangeBounds (selection.selection.low, selection.selection.high, kPlot));
+    selection.press (axis, kPlot, from);
+    ASSERT_EQ (selection.dragMode, BandSelection::DragMode::move);
+
+    selection.drag (axis, kPlot, BandMoveCases::dragTarget (from, move, kPlot, axis.getNumBands()).x);
+    const auto released = selection.release();
+
+    EXPECT_DOUBLE_EQ (selection.selection.low, axis.getEdge (move.expectedLowBand));
+    EXPECT_DOUBLE_EQ (selection.selection.high, axis.getEdge (move.expectedLowBand + move.bandCount));
+    ASSERT_TRUE (released.band.has_value());
+    EXPECT_DOUBLE_EQ (released.band->getStart(), axis.getEdge (move.expectedLowBand));
+}
+
+INSTANTIATE_TEST_SUITE_P (OneAndThreeBands, BandSelectionMove,
+                          ::testing::Combine (::testing::ValuesIn (BandMoveCases::kMoves), ::testing::ValuesIn (BandMoveCases::kGrabs)),
+                          [] (const auto& paramInfo) { return BandMoveCases::nameOf (std::get<0> (paramInfo.param), std::get<1> (paramInfo.param)); });
 
 TEST_F (BandSelectionTest, draggingAnEdgeSnapsItToBandEdges)
 {
