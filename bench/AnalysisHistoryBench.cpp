@@ -1,4 +1,4 @@
-#include "editor/PlaybackHistoryRecorder.h"
+#include "analysis/PlaybackHistoryRecorder.h"
 #include "tests/support/FakeAnalysisTab.h"
 #include "tests/support/SyntheticAnalysis.h"
 

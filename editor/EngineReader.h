@@ -1,6 +1,6 @@
 #pragma once
 
-#include "editor/AnalysisSnapshot.h"
+#include "analysis/AnalysisSnapshot.h"
 #include "engine/KalvorinAudioProcessor.h"
 #include "tab/ABMeters.h"
 

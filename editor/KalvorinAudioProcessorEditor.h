@@ -1,10 +1,10 @@
 #pragma once
 
+#include "analysis/PlaybackHistoryRecorder.h"
 #include "editor/DarkTabsLookAndFeel.h"
 #include "editor/KalvorinLookAndFeel.h"
 #include "editor/NotifyingTabs.h"
 #include "editor/OswaldLookAndFeel.h"
-#include "editor/PlaybackHistoryRecorder.h"
 #include "editor/SignalViewTabTarget.h"
 #include "editor/TimerFeed.h"
 #include "tab/SignalViewTab.h"

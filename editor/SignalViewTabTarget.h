@@ -1,6 +1,6 @@
 #pragma once
 
-#include "editor/AnalysisTabTarget.h"
+#include "analysis/AnalysisTabTarget.h"
 #include "tab/SignalViewTab.h"
 
 #include <functional>

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "editor/AnalysisSnapshot.h"
+#include "analysis/AnalysisSnapshot.h"
+#include "analysis/PeakHold.h"
+#include "analysis/PeakSeries.h"
 #include "editor/EditorSettings.h"
 #include "editor/EngineReader.h"
-#include "editor/PeakHold.h"
-#include "editor/PeakSeries.h"
 #include "tab/ABMeters.h"
 
 #include <optional>

@@ -1,19 +1,10 @@
 #pragma once
 
+#include "analysis/LoopRegion.h"
+
 #include <juce_core/juce_core.h>
 
 #include <optional>
-
-/** One loop of a Reference's waveform, in seconds of the file. */
-struct LoopRegion
-{
-    /** Start in seconds. */
-    double start = 0.0;
-    /** End in seconds, not below start. */
-    double end = 0.0;
-    /** This is the active loop (mirrors SignalDisplay::activeLoopIndex). */
-    bool active = false;
-};
 
 /**
     The decisions behind the loop gestures and the loop playback of the waveform strip, kept

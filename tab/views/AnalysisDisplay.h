@@ -1,6 +1,6 @@
 #pragma once
 
-#include "editor/AdviceReport.h"
+#include "analysis/AdviceReport.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

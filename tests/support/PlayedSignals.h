@@ -1,6 +1,6 @@
 #pragma once
 
-#include "editor/AnalysisSnapshot.h"
+#include "analysis/AnalysisSnapshot.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 

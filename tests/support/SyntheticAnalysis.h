@@ -1,7 +1,7 @@
 #pragma once
 
-#include "editor/AnalysisSnapshot.h"
-#include "editor/SpectrumBands.h"
+#include "analysis/AnalysisSnapshot.h"
+#include "analysis/SpectrumBands.h"
 
 #include <cmath>
 

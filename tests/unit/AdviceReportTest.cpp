@@ -1,4 +1,4 @@
-#include "editor/AdviceReport.h"
+#include "analysis/AdviceReport.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "editor/LoopPassState.h"
+#include "analysis/LoopPassState.h"
 #include "support/SyntheticAnalysis.h"
 
 #include <gtest/gtest.h>

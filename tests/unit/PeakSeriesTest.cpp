@@ -1,4 +1,4 @@
-#include "editor/PeakSeries.h"
+#include "analysis/PeakSeries.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "editor/PlaybackHistoryRecorder.h"
+#include "analysis/PlaybackHistoryRecorder.h"
 #include "support/FakeAnalysisTab.h"
 #include "support/SyntheticAnalysis.h"
 

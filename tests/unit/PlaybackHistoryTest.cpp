@@ -1,4 +1,4 @@
-#include "editor/PlaybackHistory.h"
+#include "analysis/PlaybackHistory.h"
 #include "support/SyntheticAnalysis.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "editor/SpectrumBands.h"
+#include "analysis/SpectrumBands.h"
 #include "support/SyntheticAnalysis.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "editor/LoopPassAccumulator.h"
+#include "analysis/LoopPassAccumulator.h"
 
 #include <cmath>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "editor/AnalysisSnapshot.h"
+#include "analysis/AnalysisSnapshot.h"
 
 #include <juce_core/juce_core.h>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "editor/LoopPassAccumulator.h"
+#include "analysis/LoopPassAccumulator.h"
 
 #include <juce_core/juce_core.h>
 

@@ -1,4 +1,4 @@
-#include "editor/PeakHold.h"
+#include "analysis/PeakHold.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "editor/PeakSeriesLog.h"
+#include "analysis/PeakSeriesLog.h"
 
 #include <cstring>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "editor/AnalysisSnapshot.h"
+#include "analysis/AnalysisSnapshot.h"
 
 #include <array>
 #include <vector>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "editor/AdviceReport.h"
-#include "editor/AnalysisSnapshot.h"
+#include "analysis/AdviceReport.h"
+#include "analysis/AnalysisSnapshot.h"
 #include "tab/SignalDisplay.h"
 
 #include <vector>

@@ -1,6 +1,6 @@
-#include "editor/AdviceReport.h"
+#include "analysis/AdviceReport.h"
 
-#include "editor/SpectrumBands.h"
+#include "analysis/SpectrumBands.h"
 
 #include <cmath>
 #include <iterator>

@@ -1,4 +1,4 @@
-#include "editor/LoopPassState.h"
+#include "analysis/LoopPassState.h"
 
 #include <algorithm>
 #include <cmath>

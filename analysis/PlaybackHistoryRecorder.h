@@ -1,10 +1,10 @@
 #pragma once
 
-#include "editor/AdviceReport.h"
-#include "editor/AnalysisSnapshot.h"
-#include "editor/AnalysisTabTarget.h"
-#include "editor/LoopPassState.h"
-#include "editor/PlaybackHistory.h"
+#include "analysis/AdviceReport.h"
+#include "analysis/AnalysisSnapshot.h"
+#include "analysis/AnalysisTabTarget.h"
+#include "analysis/LoopPassState.h"
+#include "analysis/PlaybackHistory.h"
 #include "tab/SignalDisplay.h"
 
 #include <functional>

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "editor/AnalysisSnapshot.h"
-#include "editor/LoopPassAccumulator.h"
-#include "editor/PeakSeriesLog.h"
-#include "editor/SpectrumBands.h"
+#include "analysis/AnalysisSnapshot.h"
+#include "analysis/LoopPassAccumulator.h"
+#include "analysis/PeakSeriesLog.h"
+#include "analysis/SpectrumBands.h"
 #include "tab/SignalDisplay.h"
 
 #include <array>

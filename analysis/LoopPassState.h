@@ -1,8 +1,8 @@
 #pragma once
 
-#include "editor/LoopPassAccumulator.h"
-#include "editor/SpectrumBands.h"
-#include "tab/SignalDisplay.h"
+#include "analysis/LoopPassAccumulator.h"
+#include "analysis/LoopRegion.h"
+#include "analysis/SpectrumBands.h"
 
 #include <juce_core/juce_core.h>
 
