@@ -2,7 +2,10 @@
 
 #include "analysis/AdviceReport.h"
 #include "analysis/AnalysisSnapshot.h"
-#include "tab/SignalDisplay.h"
+#include "analysis/LoopRegion.h"
+#include "analysis/RecordedRange.h"
+
+#include <juce_core/juce_core.h>
 
 #include <vector>
 

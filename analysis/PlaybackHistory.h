@@ -3,8 +3,8 @@
 #include "analysis/AnalysisSnapshot.h"
 #include "analysis/LoopPassAccumulator.h"
 #include "analysis/PeakSeriesLog.h"
+#include "analysis/RecordedRange.h"
 #include "analysis/SpectrumBands.h"
-#include "tab/SignalDisplay.h"
 
 #include <array>
 #include <cstdint>

@@ -193,7 +193,7 @@ void PlaybackHistoryRecorder::recordPlaybackHistory (AnalysisTabTarget* tab, boo
 }
 
 PlaybackHistoryRecorder::SeekResponse PlaybackHistoryRecorder::handleSeek (AnalysisTabTarget& tab,
-                                                                           SignalDisplay::SeekOrigin origin,
+                                                                           WaveformSeekOrigin origin,
                                                                            double seconds, bool playing,
                                                                            double positionBeforeSeek,
                                                                            const AnalysisSnapshot& live,
@@ -208,7 +208,7 @@ PlaybackHistoryRecorder::SeekResponse PlaybackHistoryRecorder::handleSeek (Analy
         nextStatusUpdateMs = 0.0;
     }
 
-    if (playing && origin == SignalDisplay::SeekOrigin::LoopWrap)
+    if (playing && origin == WaveformSeekOrigin::LoopWrap)
     {
         // The waveform's own jump back to the loop start: the pass ends at the loop end, and
         // the history simply goes on from the loop start.

@@ -5,7 +5,8 @@
 #include "analysis/AnalysisTabTarget.h"
 #include "analysis/LoopPassState.h"
 #include "analysis/PlaybackHistory.h"
-#include "tab/SignalDisplay.h"
+#include "analysis/RecordedRange.h"
+#include "analysis/WaveformSeekOrigin.h"
 
 #include <functional>
 #include <vector>
@@ -64,7 +65,7 @@ public:
     /** A seek sent by the tab's waveform display. The editor has read playing and the playhead
         before the seek, forwarded the seek to the processor where that applies, and, for a seek
         while stopped, refreshed the live snapshot as for a tick. */
-    SeekResponse handleSeek (AnalysisTabTarget& tab, SignalDisplay::SeekOrigin origin, double seconds,
+    SeekResponse handleSeek (AnalysisTabTarget& tab, WaveformSeekOrigin origin, double seconds,
                              bool playing, double positionBeforeSeek, const AnalysisSnapshot& live,
                              int timerIntervalMs);
 

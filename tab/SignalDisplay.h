@@ -1,5 +1,7 @@
 #pragma once
 
+#include "analysis/RecordedRange.h"
+#include "analysis/WaveformSeekOrigin.h"
 #include "tab/LoopRegionEditing.h"
 #include "tab/WaveformGeometry.h"
 
@@ -8,13 +10,6 @@
 #include <functional>
 #include <memory>
 #include <vector>
-
-/** A stretch of the file, in seconds, for which the playback history holds recorded analysis. */
-struct RecordedRange
-{
-    double start = 0.0;
-    double end = 0.0;
-};
 
 /**
     The waveform strip of one Reference tab: the whole file with the user's loops, the recorded
@@ -35,13 +30,7 @@ class SignalDisplay final : public juce::Component,
 {
 public:
     /** The origin code sent with every seek. */
-    enum class SeekOrigin : int
-    {
-        /** A click, drag, loop selection or restore by the user. */
-        UserSeek = 0,
-        /** The display's own jump back to the start of the active loop. */
-        LoopWrap = 1
-    };
+    using SeekOrigin = WaveformSeekOrigin;
 
     /** Interval of the playhead timer. */
     static constexpr int kTimerIntervalMs = 16;

@@ -6,7 +6,7 @@
 
 namespace
 {
-using SeekOrigin = SignalDisplay::SeekOrigin;
+using SeekOrigin = WaveformSeekOrigin;
 
 // The editor's timer and the waveform's loop seeks, on a clock of their own: each tick records
 // at the playhead and then moves it on by one timer interval; when a loop is active and the
