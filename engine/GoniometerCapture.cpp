@@ -28,38 +28,60 @@ void GoniometerCapture::prepare()
 
 void GoniometerCapture::process (const juce::AudioBuffer<float>& buffer) noexcept
 {
+    beginBlock (buffer.getNumSamples());
+    capturePiece (buffer, 0);
+    endBlock();
+}
+
+void GoniometerCapture::beginBlock (int numSamples) noexcept
+{
+    const auto samples = std::max (0, numSamples);
+    stepInBlock = std::max (1, (samples + kMaxPoints - 1) / kMaxPoints);
+    pairsInBlock = samples > 0 ? std::max (1, samples / stepInBlock) : 0;
+    pairsWritten = 0;
+
+    // pairsInBlock never exceeds kMaxPoints, which was reserved, so resizing does not allocate.
+    (writeBuffer == 0 ? leftA : leftB).resize ((size_t) pairsInBlock);
+    (writeBuffer == 0 ? rightA : rightB).resize ((size_t) pairsInBlock);
+}
+
+void GoniometerCapture::capturePiece (const juce::AudioBuffer<float>& piece, int offset) noexcept
+{
+    const auto numSamples = piece.getNumSamples();
+    const auto numChannels = piece.getNumChannels();
+
+    if (numSamples <= 0 || numChannels <= 0)
+        return;
+
+    const auto* left = piece.getReadPointer (0);
+    const auto* right = piece.getReadPointer (numChannels > 1 ? 1 : 0);
+
+    auto& leftOut = writeBuffer == 0 ? leftA : leftB;
+    auto& rightOut = writeBuffer == 0 ? rightA : rightB;
+
+    // The pairs before this piece were written by the earlier pieces; the next one lies in
+    // this piece when its position is below the piece's end.
+    for (auto position = pairsWritten * stepInBlock - offset;
+         pairsWritten < pairsInBlock && position >= 0 && position < numSamples;
+         position += stepInBlock)
+    {
+        leftOut[(size_t) pairsWritten] = toPoint (left[position]);
+        rightOut[(size_t) pairsWritten] = toPoint (right[position]);
+        ++pairsWritten;
+    }
+}
+
+void GoniometerCapture::endBlock() noexcept
+{
+    if (pairsInBlock == 0 || pairsWritten < pairsInBlock)
+        return;     // nothing to show, or a piece without channels: the block is not captured
+
     if (! lock.tryEnter())
         return;     // the editor is copying: this block is not captured
 
-    const auto numSamples = buffer.getNumSamples();
-    const auto numChannels = buffer.getNumChannels();
-
-    if (numSamples > 0 && numChannels > 0)
-    {
-        const auto* left = buffer.getReadPointer (0);
-        const auto* right = buffer.getReadPointer (numChannels > 1 ? 1 : 0);
-
-        const auto step = (numSamples + kMaxPoints - 1) / kMaxPoints;
-        const auto count = std::max (1, numSamples / step);
-
-        auto& leftOut = writeBuffer == 0 ? leftA : leftB;
-        auto& rightOut = writeBuffer == 0 ? rightA : rightB;
-
-        // count never exceeds kMaxPoints, which was reserved, so resizing does not allocate.
-        leftOut.resize ((size_t) count);
-        rightOut.resize ((size_t) count);
-
-        for (int i = 0; i < count; ++i)
-        {
-            leftOut[(size_t) i] = toPoint (left[i * step]);
-            rightOut[(size_t) i] = toPoint (right[i * step]);
-        }
-
-        readyBuffer = writeBuffer;
-        writeBuffer = 1 - writeBuffer;
-        sequence.fetch_add (1);
-    }
-
+    readyBuffer = writeBuffer;
+    writeBuffer = 1 - writeBuffer;
+    sequence.fetch_add (1);
     lock.exit();
 }
 

@@ -12,9 +12,11 @@
     right values, for the goniometer's point cloud.
 
     Two buffers alternate: the audio thread writes the next capture into the buffer that is not
-    ready, under a lock that it only tries once, and skips the block when the editor holds the
-    lock. The editor enters the same lock and copies the ready buffer when the sequence counter
-    has moved since its last copy.
+    ready, then tries the lock once to make it the ready one, and skips the block when the editor
+    holds the lock. The editor enters the same lock and copies the ready buffer when the sequence
+    counter has moved since its last copy. A block may be captured whole or in pieces (a long
+    host block that the processor works through in pieces); either way it is thinned as one
+    block.
 */
 class GoniometerCapture final
 {
@@ -35,6 +37,21 @@ public:
         left, channel 1 right (channel 0 again for a one-channel buffer), values clamped to
         -1 ... +1. Skips the block when the lock is held. Audio thread; never allocates or waits. */
     void process (const juce::AudioBuffer<float>& buffer) noexcept KALVORIN_NONBLOCKING;
+
+    /** Starts the capture of a block of `numSamples` that arrives in pieces, thinned as a whole
+        block is, so that a host block processed in pieces is captured as the one block it is.
+        Audio thread; never allocates or waits. */
+    void beginBlock (int numSamples) noexcept KALVORIN_NONBLOCKING;
+
+    /** Captures the pairs of the block begun last that fall in `piece`, whose first sample is
+        sample `offset` of that block; the pieces come in order and cover the block. Audio
+        thread; never allocates or waits. */
+    void capturePiece (const juce::AudioBuffer<float>& piece, int offset) noexcept KALVORIN_NONBLOCKING;
+
+    /** Makes the block's pairs the ready buffer once every piece has been captured; skips the
+        block when the lock is held, or when a piece had no channels or the block no samples.
+        Audio thread; only tries the lock. */
+    void endBlock() noexcept KALVORIN_NONBLOCKING;
 
     /** Copies the newest capture when its sequence differs from lastSeenSequence, and then
         updates lastSeenSequence. Returns false, leaving left and right alone, when nothing new
@@ -61,9 +78,19 @@ private:
     juce::SpinLock lock;
     std::vector<float> leftA, rightA;
     std::vector<float> leftB, rightB;
+
+    // The buffer being written. Only the audio thread touches it: the editor copies the ready
+    // buffer alone, and the two are never the same, so the pieces of a block are written
+    // without the lock, which is tried only to hand the finished block over.
     int writeBuffer = 0;
     int readyBuffer = -1;
     std::atomic<int> sequence { 0 };
+
+    // The block being captured: every step-th sample from its start, pairsInBlock pairs, of
+    // which pairsWritten are in the write buffer so far. Audio thread only.
+    int stepInBlock = 1;
+    int pairsInBlock = 0;
+    int pairsWritten = 0;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (GoniometerCapture)
 };

@@ -247,27 +247,49 @@ void KalvorinAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juc
 
     // The work buffers and engines hold one prepared block. A host that sends a longer one
     // (which it should not) has it processed in place, in pieces of the prepared size; views
-    // of up to two channels point into the host's buffer without allocating.
+    // of up to two channels point into the host's buffer without allocating. The block's peaks
+    // and goniometer points still describe the whole block: they are gathered piece by piece
+    // and published once, after the last piece.
     const auto channels = juce::jmin (buffer.getNumChannels(), kMaxOutputChannels);
     float* noChannels[1] = { nullptr };
     auto* const* channelData = channels > 0 ? buffer.getArrayOfWritePointers() : noChannels;
     const auto pieceSize = juce::jmax (1, blockSize);
     int start = 0;
 
+    beginHostBlock (total);
+
     do
     {
         const auto length = juce::jmin (pieceSize, total - start);
         juce::AudioBuffer<float> piece (channelData, channels, start, length);
-        processPiece (piece);
+        processPiece (piece, start);
         start += length;
     }
     while (start < total);
+
+    publishHostBlock();
 
     for (int ch = juce::jmax (1, getTotalNumOutputChannels()); ch < buffer.getNumChannels(); ++ch)
         buffer.clear (ch, 0, total);
 }
 
-void KalvorinAudioProcessor::processPiece (juce::AudioBuffer<float>& buffer)
+void KalvorinAudioProcessor::beginHostBlock (int numSamples)
+{
+    hostBlockReferencePeak = 0.0f;
+    hostBlockSourcePeak = 0.0f;
+    sourceGoniometer.beginBlock (numSamples);
+    referenceGoniometer.beginBlock (numSamples);
+}
+
+void KalvorinAudioProcessor::publishHostBlock()
+{
+    referencePeak.store (hostBlockReferencePeak);
+    sourcePeak.store (hostBlockSourcePeak);
+    sourceGoniometer.endBlock();
+    referenceGoniometer.endBlock();
+}
+
+void KalvorinAudioProcessor::processPiece (juce::AudioBuffer<float>& buffer, int offset)
 {
     BlockContext block;
     block.monitorReference = monitorRefValue != nullptr && monitorRefValue->load() < 0.5f;
@@ -284,9 +306,9 @@ void KalvorinAudioProcessor::processPiece (juce::AudioBuffer<float>& buffer)
     renderReference (block);
     measureSignals (block);
     analyseBands();
-    captureGoniometers();
+    captureGoniometers (offset);
     publishMeterReadings();
-    publishPeaks();
+    measurePeaks();
     matchLevels (block);
 
     monitorMix.setTargetValue (block.activeEntry != nullptr && block.monitorReference ? 1.0f : 0.0f);
@@ -473,10 +495,10 @@ void KalvorinAudioProcessor::analyseBands()
     }
 }
 
-void KalvorinAudioProcessor::captureGoniometers()
+void KalvorinAudioProcessor::captureGoniometers (int offset)
 {
-    sourceGoniometer.process (sourceBuffer);
-    referenceGoniometer.process (referenceBuffer);
+    sourceGoniometer.capturePiece (sourceBuffer, offset);
+    referenceGoniometer.capturePiece (referenceBuffer, offset);
 }
 
 void KalvorinAudioProcessor::publishMeterReadings()
@@ -601,10 +623,10 @@ KalvorinAudioProcessor::PeakHolds KalvorinAudioProcessor::readPeakHolds()
     return holds;
 }
 
-void KalvorinAudioProcessor::publishPeaks()
+void KalvorinAudioProcessor::measurePeaks()
 {
-    referencePeak.store (peakOf (referenceBuffer, referenceBuffer.getNumSamples()));
-    sourcePeak.store (peakOf (sourceBuffer, sourceBuffer.getNumSamples()));
+    hostBlockReferencePeak = juce::jmax (hostBlockReferencePeak, peakOf (referenceBuffer, referenceBuffer.getNumSamples()));
+    hostBlockSourcePeak = juce::jmax (hostBlockSourcePeak, peakOf (sourceBuffer, sourceBuffer.getNumSamples()));
 }
 
 void KalvorinAudioProcessor::writeOutput (juce::AudioBuffer<float>& buffer, const BlockContext& block)

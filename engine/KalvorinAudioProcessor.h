@@ -178,7 +178,8 @@ public:
     /** Whether the host transport played during the last block. Written by the audio thread. */
     std::atomic<bool> isPlaying { false };
 
-    /** The largest absolute sample of the last block of each signal, limited to 0..1. */
+    /** The largest absolute sample of the last host block of each signal (over all the pieces
+        a long block is processed in), limited to 0..1. Written by the audio thread. */
     std::atomic<float> referencePeak { 0.0f }, sourcePeak { 0.0f };
 
     /** The meters of each signal. Processed on the audio thread; their published values are
@@ -193,7 +194,8 @@ public:
     /** The averaged spectra, published behind try-lock flags with sequence counters. */
     SpectrumSnapshot referenceSpectrumSnapshot, sourceSpectrumSnapshot;
 
-    /** The stereo points of each signal's last block, double-buffered behind a try-lock. */
+    /** The stereo points of each signal's last host block (a long one captured whole),
+        double-buffered behind a try-lock. */
     GoniometerCapture referenceGoniometer, sourceGoniometer;
 
     /** The References in load order. Changed only on the message thread or in the host's state
@@ -230,8 +232,14 @@ private:
         ReferenceEntry* activeEntry = nullptr;
     };
 
-    /** One piece of a host block, at most the prepared block size long: the pipeline. */
-    void processPiece (juce::AudioBuffer<float>& buffer);
+    /** A host block is processed in pieces of at most the prepared block size; what is measured
+        of the block as a whole (its peaks, its goniometer points) is begun before the first
+        piece and published after the last. */
+    void beginHostBlock (int numSamples);
+    void publishHostBlock();
+
+    /** One piece of a host block, starting at sample `offset` of it: the pipeline. */
+    void processPiece (juce::AudioBuffer<float>& buffer, int offset);
     void readTransport (BlockContext&);
     void clearMeasurementsForNewSegment (const BlockContext&);
     void copySource (const juce::AudioBuffer<float>& buffer, const BlockContext&);
@@ -239,9 +247,9 @@ private:
     void takePendingSeek (ReferenceEntry&, const BlockContext&);
     void measureSignals (const BlockContext&);
     void analyseBands();
-    void captureGoniometers();
+    void captureGoniometers (int offset);
     void publishMeterReadings();
-    void publishPeaks();
+    void measurePeaks();
     void matchLevels (const BlockContext&);
     void setGainTargetsFromDb();
     void writeOutput (juce::AudioBuffer<float>& buffer, const BlockContext&);
@@ -290,6 +298,9 @@ private:
 
     // Per-block copy of the Source and rendering of the Reference. Audio thread.
     juce::AudioBuffer<float> sourceBuffer, referenceBuffer;
+
+    // The peaks of the host block so far, over the pieces already processed. Audio thread.
+    float hostBlockReferencePeak = 0.0f, hostBlockSourcePeak = 0.0f;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KalvorinAudioProcessor)
 };

@@ -757,6 +757,52 @@ TEST_F (HostBadInput, malformedBlocksAllocateNothingAndGiveSilenceOrTheSource)
     }
 }
 
+// A host may hand over output channels that lie over its input channels: the same buffers
+// (processing in place), or the same buffers crossed. A block longer than prepared still comes
+// out as the Source on every output channel, without allocating: no input is overwritten
+// before it is read.
+TEST_F (HostBadInput, overLongBlocksWhoseOutputsLieOverTheirInputsGiveTheSource)
+{
+    struct Overlay
+    {
+        const char* what;
+        int inputUnderOutput[HostBlock::kNegotiatedChannels];
+    };
+
+    const Overlay overlays[] = { { "in place", { 0, 1 } }, { "crossed", { 1, 0 } } };
+    constexpr int kLong = 4 * kBadInputBlock + 3;
+
+    for (const auto& overlay : overlays)
+    {
+        HostBlock block (kLong);
+        juce::Random random (11);
+        block.fillInput (random, kLong);
+        const juce::AudioBuffer<float> source (block.input);
+
+        float* outputs[HostBlock::kNegotiatedChannels] {};
+
+        for (int ch = 0; ch < HostBlock::kNegotiatedChannels; ++ch)
+            outputs[ch] = block.inputChannels[overlay.inputUnderOutput[ch]];
+
+        block.outputBus.channelBuffers32 = outputs;
+
+        int allocations = 0, releases = 0;
+        block.process (*audio->processor, kLong, allocations, releases);
+        EXPECT_EQ (allocations, 0) << overlay.what;
+        EXPECT_EQ (releases, 0) << overlay.what;
+
+        for (int ch = 0; ch < HostBlock::kNegotiatedChannels; ++ch)
+        {
+            float largest = 0.0f;
+
+            for (int i = 0; i < kLong; ++i)
+                largest = juce::jmax (largest, std::abs (outputs[ch][i] - source.getSample (ch, i)));
+
+            EXPECT_LT (largest, kPassTolerance) << overlay.what << ", channel " << ch;
+        }
+    }
+}
+
 TEST_F (HostBadInput, anInactiveInputBusWithNullChannelsGivesSilence)
 {
     auto& component = *audio->component;
@@ -767,10 +813,14 @@ TEST_F (HostBadInput, anInactiveInputBusWithNullChannelsGivesSilence)
     component.setActive (true);
     processor.setProcessing (true);
 
-    HostBlock block (kBadInputBlock);
-    float* nullChannels[HostBlock::kNegotiatedChannels] {};
-    block.inputBus.channelBuffers32 = nullChannels;
-    expectHarmless (processor, block, kBadInputBlock, Heard::silence, "inactive input bus");
+    // Also for a block longer than prepared, which the VST3 layer may hand over whole.
+    for (const auto numSamples : { kBadInputBlock, 4 * kBadInputBlock + 3 })
+    {
+        HostBlock block (numSamples);
+        float* nullChannels[HostBlock::kNegotiatedChannels] {};
+        block.inputBus.channelBuffers32 = nullChannels;
+        expectHarmless (processor, block, numSamples, Heard::silence, "inactive input bus, " + std::to_string (numSamples) + " samples");
+    }
 }
 
 // A host that processes before setupProcessing (and before activating the component) meets a

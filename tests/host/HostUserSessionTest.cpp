@@ -31,6 +31,7 @@ namespace
 {
 using namespace HostStateChunks;
 using SavedStateTrees::blobOf;
+using SavedStateTrees::editorTextWithOneTabPerFile;
 using SavedStateTrees::stateTree;
 
 constexpr double kRate = 48000.0;
@@ -91,24 +92,6 @@ private:
     JUCE_DECLARE_NON_COPYABLE (ScopedHome)
 };
 
-/** The editor's text of a project that shows one tab per file, the first one current. */
-juce::String editorTextFor (const std::vector<juce::String>& paths)
-{
-    juce::Array<juce::var> tabs;
-
-    for (const auto& path : paths)
-    {
-        auto* tab = new juce::DynamicObject();
-        tab->setProperty ("path", path);
-        tabs.add (juce::var (tab));
-    }
-
-    auto* root = new juce::DynamicObject();
-    root->setProperty ("tabs", tabs);
-    root->setProperty ("currentTab", 0);
-    return juce::JSON::toString (juce::var (root));
-}
-
 /** The Source: a steady sine. */
 void writeSource (juce::AudioBuffer<float>& buffer, int blockNumber)
 {
@@ -151,7 +134,7 @@ struct HostUserSession : ::testing::Test
 
         instance->setPlayHead (&playHead);
         instance->prepareToPlay (kRate, kBlock);
-        restore (*instance, hostChunkCarrying (blobOf (stateTree (paths, 0, 0.0, editorTextFor (paths)))));
+        restore (*instance, hostChunkCarrying (blobOf (stateTree (paths, 0, 0.0, editorTextWithOneTabPerFile (paths)))));
     }
 
     void TearDown() override

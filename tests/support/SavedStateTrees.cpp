@@ -32,4 +32,21 @@ juce::MemoryBlock blobOf (const juce::ValueTree& tree)
     tree.writeToStream (out);
     return block;
 }
+
+juce::String editorTextWithOneTabPerFile (const std::vector<juce::String>& paths)
+{
+    juce::Array<juce::var> tabs;
+
+    for (const auto& path : paths)
+    {
+        auto* tab = new juce::DynamicObject();
+        tab->setProperty ("path", path);
+        tabs.add (juce::var (tab));
+    }
+
+    auto* root = new juce::DynamicObject();
+    root->setProperty ("tabs", tabs);
+    root->setProperty ("currentTab", 0);
+    return juce::JSON::toString (juce::var (root));
+}
 } // namespace SavedStateTrees

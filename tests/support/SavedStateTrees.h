@@ -15,4 +15,7 @@ juce::ValueTree stateTree (const std::vector<juce::String>& paths, const juce::v
 
 /** The tree in the framework's stream format, as the plug-in's blob. */
 juce::MemoryBlock blobOf (const juce::ValueTree& tree);
+
+/** The editor's text of a project that shows one tab per file, the first one current. */
+juce::String editorTextWithOneTabPerFile (const std::vector<juce::String>& paths);
 } // namespace SavedStateTrees

@@ -64,6 +64,81 @@ INSTANTIATE_TEST_SUITE_P (BlockLengths, GoniometerCaptureThinning,
                                              ThinningCase { 4096, 2048, 2 },
                                              ThinningCase { 8192, 2048, 4 }));
 
+namespace
+{
+struct PiecesCase
+{
+    int blockLength;
+    int pieceLength;
+};
+
+class GoniometerCapturePieces : public ::testing::TestWithParam<PiecesCase> {};
+} // namespace
+
+// A long host block that the processor works through in pieces is captured as the one block it
+// is: thinned over its whole length, with the pairs of every piece, not only the last.
+TEST_P (GoniometerCapturePieces, blockCapturedInPiecesHoldsTheSamePairsAsTheBlockCapturedWhole)
+{
+    const auto [blockLength, pieceLength] = GetParam();
+    auto block = makeRamp (blockLength);
+
+    GoniometerCapture whole, inPieces;
+    whole.process (block);
+
+    inPieces.beginBlock (blockLength);
+
+    for (int start = 0; start < blockLength; start += pieceLength)
+    {
+        const juce::AudioBuffer<float> piece (block.getArrayOfWritePointers(), 2, start, juce::jmin (pieceLength, blockLength - start));
+        inPieces.capturePiece (piece, start);
+    }
+
+    inPieces.endBlock();
+
+    ASSERT_EQ (inPieces.getReadyBuffer(), 0);
+    EXPECT_EQ (inPieces.getSequence(), 1);
+    EXPECT_EQ (inPieces.getLeft (0), whole.getLeft (0));
+    EXPECT_EQ (inPieces.getRight (0), whole.getRight (0));
+}
+
+INSTANTIATE_TEST_SUITE_P (BlockAndPieceLengths, GoniometerCapturePieces,
+                          ::testing::Values (PiecesCase { 4096, 512 },
+                                             PiecesCase { 3000, 512 },
+                                             PiecesCase { 2049, 1024 },
+                                             PiecesCase { 5000, 512 },
+                                             PiecesCase { 8192, 4096 },
+                                             PiecesCase { 100, 7 },
+                                             PiecesCase { 512, 512 }));
+
+TEST (GoniometerCapture, blockInPiecesIsNotCapturedWhenAPieceHasNoChannelsOrTheLockIsHeldAtItsEnd)
+{
+    GoniometerCapture capture;
+    const auto first = makeRamp (64, 0.1f);
+    capture.process (first);
+
+    auto block = makeRamp (1024, 0.5f);
+    const juce::AudioBuffer<float> firstHalf (block.getArrayOfWritePointers(), 2, 0, 512);
+    const juce::AudioBuffer<float> secondHalf (block.getArrayOfWritePointers(), 2, 512, 512);
+
+    capture.beginBlock (1024);
+    capture.capturePiece (firstHalf, 0);
+    capture.capturePiece (juce::AudioBuffer<float> (0, 512), 512);
+    capture.endBlock();
+
+    capture.beginBlock (1024);
+    capture.capturePiece (firstHalf, 0);
+    capture.capturePiece (secondHalf, 512);
+    {
+        const juce::SpinLock::ScopedLockType editorCopying (capture.getLock());
+        capture.endBlock();
+    }
+
+    EXPECT_EQ (capture.getReadyBuffer(), 0);
+    EXPECT_EQ (capture.getSequence(), 1);
+    EXPECT_EQ (capture.getLeft (0).size(), 64u);
+    EXPECT_EQ (capture.getLeft (0)[0], first.getSample (0, 0));
+}
+
 TEST (GoniometerCapture, monoBufferGivesPairsWithEqualLeftAndRight)
 {
     juce::AudioBuffer<float> mono (1, 256);
