@@ -12,6 +12,7 @@
 #include "host/support/HostEditorWindow.h"
 #include "host/support/HostStateChunks.h"
 #include "host/support/HostedPlugin.h"
+#include "host/support/SavedProject.h"
 #include "support/AudioFileFixtures.h"
 #include "support/SavedStateTrees.h"
 #include "support/XTestInput.h"
@@ -41,93 +42,6 @@ constexpr int kPlayheadAgeMs = 1200;
 /** Where the first item of a menu lies from the point it was opened at. */
 const juce::Point<int> kFirstMenuItem { 40, 14 };
 constexpr auto kAudioPause = std::chrono::milliseconds (10);
-
-/** The editor's text of a project showing one tab per path, each with the given loops. */
-struct SavedLoop
-{
-    double start, end;
-};
-
-juce::String editorTextFor (const std::vector<juce::String>& paths, int currentTab, const std::vector<SavedLoop>& loops = {})
-{
-    juce::Array<juce::var> tabs;
-
-    for (const auto& path : paths)
-    {
-        juce::Array<juce::var> regions;
-
-        for (size_t i = 0; i < loops.size(); ++i)
-        {
-            auto* region = new juce::DynamicObject();
-            region->setProperty ("start", loops[i].start);
-            region->setProperty ("end", loops[i].end);
-            region->setProperty ("active", i == 0);
-            regions.add (juce::var (region));
-        }
-
-        auto* view = new juce::DynamicObject();
-        view->setProperty ("regions", regions);
-        view->setProperty ("activeIndex", loops.empty() ? -1 : 0);
-
-        auto* tab = new juce::DynamicObject();
-        tab->setProperty ("path", path);
-        tab->setProperty ("view", juce::var (view));
-        tabs.add (juce::var (tab));
-    }
-
-    auto* root = new juce::DynamicObject();
-    root->setProperty ("tabs", tabs);
-    root->setProperty ("currentTab", currentTab);
-    return juce::JSON::toString (juce::var (root));
-}
-
-/** What a saved project holds, as far as these tests look. */
-struct SavedProject
-{
-    explicit SavedProject (const juce::ValueTree& tree)
-        : references (pathsIn (tree)),
-          active (tree.hasProperty ("activeRefIndex") ? (int) tree["activeRefIndex"] : -2),
-          editorText (tree["editorStateJson"].toString()),
-          editorState (juce::JSON::fromString (editorText))
-    {
-        if (const auto* list = editorState["tabs"].getArray())
-            for (const auto& tab : *list)
-                tabs.push_back (tab["path"].toString());
-    }
-
-    /** The current tab the editor saved; -1 without editor state. */
-    int currentTab() const { return editorState.hasProperty ("currentTab") ? (int) editorState["currentTab"] : -1; }
-
-    /** The view saved for the tab at an index. */
-    juce::var view (size_t tab) const { return editorState["tabs"][(int) tab]["view"]; }
-
-    /** The loops saved for the tab at an index. */
-    std::vector<SavedLoop> loops (size_t tab) const
-    {
-        std::vector<SavedLoop> result;
-
-        if (const auto* regions = view (tab)["regions"].getArray())
-            for (const auto& region : *regions)
-                result.push_back ({ (double) region["start"], (double) region["end"] });
-
-        return result;
-    }
-
-    /** Whether the engine's References and the tabs agree: the same files in the same order,
-        and the current tab is the active Reference's. Closing the current tab leaves none
-        current until the user picks one, and the engine keeps the Reference that the removal
-        left active; `noneCurrent` accepts that. */
-    bool tabsMatchReferences (bool noneCurrent = false) const
-    {
-        return tabs == references && (currentTab() == active || (noneCurrent && currentTab() == -1));
-    }
-
-    std::vector<juce::String> references;
-    int active;
-    juce::String editorText;
-    juce::var editorState;
-    std::vector<juce::String> tabs;
-};
 
 struct HostProjectState : ::testing::Test
 {
