@@ -280,6 +280,25 @@ TEST_P (HostPresetLoad, aPresetNamingAMissingFileLoadsTheOthers)
     screenshot ("missing-file-" + nameOf (GetParam()));
 }
 
+// A DAW opening a project creates the plug-in, hands the controller its fresh state, shows the
+// project's own value on its controls and only then hands the plug-in the project's state. The
+// fresh state changes no value, so nothing may make the host read the values back in between:
+// it would put the plug-in's defaults over the project's controls (Ardour 7.3 did).
+TEST (HostProjectOpen, theProjectsMonitorControlIsNotOverwrittenByThePluginsDefaults)
+{
+    LockingHost host { kRate, kBlock, 1.0 };
+    ASSERT_TRUE (host.isReady());
+    MessagePump::runFor (kLearnMs);
+    EXPECT_EQ (host.hostMonitorValue(), 1.0);
+    EXPECT_EQ (host.reentrantCalls(), 0);
+
+    host.loadPreset (blobOf (stateTree ({}, -1, 1.0)));
+    MessagePump::runFor (kLearnMs);
+    EXPECT_EQ (host.hostMonitorValue(), 1.0);
+    EXPECT_EQ (host.pluginMonitorValue(), 1.0);
+    EXPECT_EQ (host.reentrantCalls(), 0);
+}
+
 INSTANTIATE_TEST_SUITE_P (Window, HostPresetLoad, ::testing::Values (Window::open, Window::neverOpened),
                           [] (const auto& info) { return nameOf (info.param); });
 } // namespace

@@ -75,7 +75,7 @@ tresult LockingHost::underLock (Fn&& call)
 }
 
 //==============================================================================
-LockingHost::LockingHost (double sampleRate, int blockSize)
+LockingHost::LockingHost (double sampleRate, int blockSize, std::optional<double> projectMonitor)
 {
     TUID componentClass {}, controllerClass {};
 
@@ -101,17 +101,21 @@ LockingHost::LockingHost (double sampleRate, int blockSize)
     if (componentPoint != nullptr) componentPoint->release();
     if (controllerPoint != nullptr) controllerPoint->release();
 
+    monitorId = findMonitorParameter();
     controller->setComponentHandler (this);
 
-    // As a DAW does on instantiation: the controller learns the component's state, outside the
-    // host's lock.
+    // As a DAW does on instantiation: the controller learns the component's state. Opening a
+    // project, the DAW then shows the project's values on its controls, under its lock.
     HostMemoryStream initial;
     component->getState (&initial);
     initial.seek (0, IBStream::kIBSeekSet, nullptr);
-    controller->setComponentState (&initial);
 
-    monitorId = findMonitorParameter();
-    hostMonitor = controller->getParamNormalized (monitorId);
+    if (lock.take() != Lock::Taken::yes)
+        return;
+
+    controller->setComponentState (&initial);
+    hostMonitor = projectMonitor.value_or (controller->getParamNormalized (monitorId));
+    lock.give();
 
     Vst::ProcessSetup setup { Vst::kRealtime, Vst::kSample32, blockSize, sampleRate };
     ready = processor->setupProcessing (setup) == kResultOk
@@ -274,7 +278,8 @@ tresult PLUGIN_API LockingHost::queryInterface (const TUID iid, void** obj)
 
 tresult PLUGIN_API LockingHost::getName (Vst::String128 name)
 {
-    const auto utf16 = juce::String ("Locking test host").toUTF16();
+    const juce::String text ("Locking test host");
+    const auto utf16 = text.toUTF16();
     std::memcpy (name, utf16.getAddress(), (size_t) (juce::CharPointer_UTF16::getBytesRequiredFor (utf16) + sizeof (char16)));
     return kResultOk;
 }

@@ -15,6 +15,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 /**
@@ -43,9 +44,12 @@ class LockingHost final : public Steinberg::Vst::IHostApplication,
                           public Steinberg::Linux::IRunLoop
 {
 public:
-    /** Creates the plug-in's component and edit controller, connects them, prepares and
-        activates the component; `isReady` tells whether all of it worked. */
-    LockingHost (double sampleRate, int blockSize);
+    /** Creates the plug-in's component and edit controller, connects them, hands the controller
+        the fresh component's state, prepares and activates the component; `isReady` tells
+        whether all of it worked. With `projectMonitor`, the host opens a project: right after
+        handing over the fresh state, under its lock, its "Monitor" control takes the project's
+        value (before the plug-in gets the project's state, which is the caller's to load). */
+    LockingHost (double sampleRate, int blockSize, std::optional<double> projectMonitor = {});
     ~LockingHost();
 
     bool isReady() const noexcept { return ready; }
@@ -130,7 +134,7 @@ private:
     Steinberg::Vst::IComponent* component = nullptr;
     Steinberg::Vst::IEditController* controller = nullptr;
     Steinberg::Vst::IAudioProcessor* processor = nullptr;
-    Steinberg::Vst::ParamID monitorId = 0;
+    std::atomic<Steinberg::Vst::ParamID> monitorId { 0 };
     bool ready = false;
 
     Lock lock;
