@@ -25,8 +25,13 @@
 #                       committed seeds in tests/fuzz/corpus/<target>; a crash, a hang (10 s for
 #                       one input) or more than 2 GiB of memory fails it. The targets run under
 #                       scripts/with-display.sh: the editor's one builds its window.
+#   ardour build-tests  the bundle of the test build in Ardour 7.3, the DAW Debian 12 ships
+#                       (installed first when missing), headless through `ardour7-lua`: a user
+#                       preset saved, the project changed, the preset loaded and the session
+#                       saved; the session file must hold the preset, and no call may hang
+#                       (tests/ardour/preset-load-check.sh says what each case does).
 #
-# Usage: scripts/ci-extra-stages.sh [rtsan] [tsan] [asan] [fuzz]    (no argument: all four)
+# Usage: scripts/ci-extra-stages.sh [rtsan] [tsan] [asan] [fuzz] [ardour]    (no argument: all five)
 # Every stage runs even when an earlier one failed; the exit status is 1 when any failed.
 # Environment: JOBS (parallel compile jobs, default: the number of processors),
 #              FUZZ_SECONDS (time per fuzz target, default 60), CLANG (default clang-22).
@@ -41,7 +46,7 @@ CLANG="${CLANG:-clang-22}"
 CLANGXX="${CLANG/clang/clang++}"
 
 stages=("$@")
-if [ "${#stages[@]}" -eq 0 ]; then stages=(rtsan tsan asan fuzz); fi
+if [ "${#stages[@]}" -eq 0 ]; then stages=(rtsan tsan asan fuzz ardour); fi
 
 # Sanitizer reports name functions and lines through a symbolizer: LLVM's when installed,
 # otherwise binutils' addr2line, which every build machine has.
@@ -217,11 +222,33 @@ stage_fuzz()
     return "$failed"
 }
 
+stage_ardour()
+{
+    section "Ardour 7.3: a user preset saved and loaded headless"
+
+    if ! dpkg-query -W -f='${Status}' ardour 2>/dev/null | grep -q "install ok installed"; then
+        local sudo_cmd=""
+        if [ "$(id -u)" -ne 0 ]; then sudo_cmd="sudo"; fi
+        DEBIAN_FRONTEND=noninteractive $sudo_cmd apt-get install -y -q --no-install-recommends ardour > "$root/ardour-install.log" 2>&1 \
+            || { tail -n 50 "$root/ardour-install.log"; return 1; }
+    fi
+
+    # The bundle `make test` built; configured and built here when this stage runs alone.
+    if [ ! -f "$root/build-tests/CMakeCache.txt" ]; then
+        cmake -S "$root" -B "$root/build-tests" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+            -DKALVORIN_BUILD_TESTS=ON -DKALVORIN_BUILD_BENCH=ON > "$root/build-tests.configure.log" \
+            || { cat "$root/build-tests.configure.log"; return 1; }
+    fi
+    build build-tests AudioKalvorin_VST3 || return 1
+
+    "$root/tests/ardour/preset-load-check.sh" "$root/build-tests/AudioKalvorin_artefacts/RelWithDebInfo/VST3/Audio-Kalvorin.vst3"
+}
+
 status=0
 for stage in "${stages[@]}"; do
     case "$stage" in
-        rtsan|tsan|asan|fuzz) ;;
-        *) echo "unknown stage '$stage' (rtsan, tsan, asan, fuzz)"; exit 2 ;;
+        rtsan|tsan|asan|fuzz|ardour) ;;
+        *) echo "unknown stage '$stage' (rtsan, tsan, asan, fuzz, ardour)"; exit 2 ;;
     esac
 
     start=$(now)
