@@ -229,8 +229,8 @@ stage_ardour()
     if ! dpkg-query -W -f='${Status}' ardour 2>/dev/null | grep -q "install ok installed"; then
         local sudo_cmd=""
         if [ "$(id -u)" -ne 0 ]; then sudo_cmd="sudo"; fi
-        DEBIAN_FRONTEND=noninteractive $sudo_cmd apt-get install -y -q --no-install-recommends ardour > "$root/ardour-install.log" 2>&1 \
-            || { tail -n 50 "$root/ardour-install.log"; return 1; }
+        DEBIAN_FRONTEND=noninteractive $sudo_cmd apt-get install -y -q --no-install-recommends ardour > "$root/build-ardour-install.log" 2>&1 \
+            || { tail -n 50 "$root/build-ardour-install.log"; return 1; }
     fi
 
     # The bundle `make test` built; configured and built here when this stage runs alone.
