@@ -229,7 +229,9 @@ stage_ardour()
     if ! dpkg-query -W -f='${Status}' ardour 2>/dev/null | grep -q "install ok installed"; then
         local sudo_cmd=""
         if [ "$(id -u)" -ne 0 ]; then sudo_cmd="sudo"; fi
-        DEBIAN_FRONTEND=noninteractive $sudo_cmd apt-get install -y -q --no-install-recommends ardour > "$root/build-ardour-install.log" 2>&1 \
+        { $sudo_cmd apt-get update -q \
+              && DEBIAN_FRONTEND=noninteractive $sudo_cmd apt-get install -y -q --no-install-recommends ardour; } \
+            > "$root/build-ardour-install.log" 2>&1 \
             || { tail -n 50 "$root/build-ardour-install.log"; return 1; }
     fi
 
