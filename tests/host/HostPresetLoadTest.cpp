@@ -147,7 +147,8 @@ TEST_P (HostPresetLoad, loadsWithoutCallingIntoTheLockedHostAndTheHostLearnsTheP
 }
 
 /** A preset file as a DAW writes one (".vstpreset"): header with the class ID, the component
-    state, and a chunk list at the end. `listOffset` may point anywhere, for damaged files. */
+    state, and a chunk list at the end. `listOffsetShift` moves the list's offset away from
+    where the list is, for damaged files. */
 juce::MemoryBlock presetFile (const char* classId, const juce::MemoryBlock& componentState, juce::int64 listOffsetShift = 0)
 {
     juce::MemoryOutputStream out;
@@ -206,9 +207,9 @@ TEST_P (HostPresetLoad, badPresetsReturnAtOnceAndKeepTheProject)
     bad.emplace_back ("preset file with its list past the end", presetFile (otherClass, foreign, 1 << 20));
     bad.emplace_back ("preset file with its list before the start", presetFile (otherClass, foreign, -(1 << 20)));
 
-    auto wrongComp = presetFile (otherClass, foreign);
-    wrongComp.setSize (wrongComp.getSize() - 4);
-    bad.emplace_back ("preset file cut in its chunk list", wrongComp);
+    auto cutList = presetFile (otherClass, foreign);
+    cutList.setSize (cutList.getSize() - 4);
+    bad.emplace_back ("preset file cut in its chunk list", cutList);
 
     // The layer's own private section at the end of a state, whose size reaches past the start.
     {
