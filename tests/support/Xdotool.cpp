@@ -26,14 +26,23 @@ bool run (const juce::StringArray& arguments)
     if (! process.start (command))
         return false;
 
-    MessagePump::runUntil ([&process] { return ! process.isRunning(); }, kWaitMs);
-    return ! process.isRunning() && process.getExitCode() == 0;
+    // A run that hangs must not go on sending input into the steps that follow.
+    if (! MessagePump::runUntil ([&process] { return ! process.isRunning(); }, kWaitMs))
+    {
+        process.kill();
+        return false;
+    }
+
+    return process.getExitCode() == 0;
 }
 
 bool drag (juce::Point<int> from, juce::Point<int> to, int steps)
 {
     steps = juce::jmax (1, steps);
-    juce::StringArray arguments { "mousemove", "--sync", juce::String (from.x), juce::String (from.y), "mousedown", "1" };
+    // The synchronous move waits for the pointer to move, which it never does when it is there
+    // already (a drag that starts where the last click was): a step beside it comes first.
+    juce::StringArray arguments { "mousemove", juce::String (from.x + 1), juce::String (from.y + 1),
+                                  "mousemove", "--sync", juce::String (from.x), juce::String (from.y), "mousedown", "1" };
 
     for (int i = 1; i <= steps; ++i)
         arguments.addArray ({ "mousemove", juce::String (from.x + (to.x - from.x) * i / steps),
