@@ -85,7 +85,19 @@ KalvorinAudioProcessorEditor::KalvorinAudioProcessorEditor (KalvorinAudioProcess
       tooltipWindow (this, kTooltipDelayMs),
       thumbnailCache (kThumbnailCacheSize),
       settingsButton ("Settings"),
-      logoButton ({}, juce::URL (juce::String (kProductWebAddress)))
+      logoButton ({}, juce::URL (juce::String (kProductWebAddress))),
+      userEdits ([this]
+                 {
+                     saveEditorState();
+                     return processor.getEditorStateJson();
+                 },
+                 [this]
+                 {
+                     // While a restored project waits to be shown, the tabs are the old
+                     // project's: an edit of them saves nothing, and there is nothing to tell.
+                     if (! isRestorePending())
+                         processor.notifyHostOfUserEdit();
+                 })
 {
     {
         int size = 0;
@@ -138,6 +150,12 @@ KalvorinAudioProcessorEditor::KalvorinAudioProcessorEditor (KalvorinAudioProcess
     bar.setColour (juce::TabbedButtonBar::tabTextColourId, ThemePalette::textDim);
     bar.setColour (juce::TabbedButtonBar::frontTextColourId, ThemePalette::text);
     tabs.onCurrentTabChanged = [this] (int index) { handleCurrentTabChanged (index); };
+    // The editor selects tabs itself as it builds and restores them; only a click is the user's.
+    tabs.runUserClick = [this] (const std::function<void()>& selectClickedTab)
+    {
+        const UserEditNotifier::Action action (userEdits);
+        selectClickedTab();
+    };
 
     tooltipWindow.setLookAndFeel (&tooltipLookAndFeel);
     tooltipWindow.setOpaque (false);
@@ -211,6 +229,7 @@ KalvorinAudioProcessorEditor::~KalvorinAudioProcessorEditor()
     recorder.onHistoryCleared = nullptr;
 
     tabs.onCurrentTabChanged = nullptr;
+    tabs.runUserClick = nullptr;
     tabs.getTabbedButtonBar().removeMouseListener (this);
     tabs.clearTabs();
 
@@ -736,9 +755,10 @@ void KalvorinAudioProcessorEditor::addReferenceTab (const juce::File& file, int 
 
     tab->displayHost.analysisView.onAnalysisSourceChanged = [this] { recorder.analysisSourceChanged(); };
 
-    // What the user changes in a tab reaches the project at once: a host may save at any
-    // moment, with the window open or hidden, and never asks the window first.
-    tab->onViewStateChanged = [this] { saveEditorState(); };
+    // What the user changes in a tab reaches the project at once, and the host hears of it: a
+    // host may save at any moment, with the window open or hidden, and never asks the window
+    // first, and it asks to save only a project it knows has changed.
+    tab->onViewStateChanged = [this] { userEdits.editMade(); };
 
     tab->onOutputSelectionChanged = [this] (OutputSelection selection)
     {
@@ -877,10 +897,15 @@ void KalvorinAudioProcessorEditor::loadReferenceFile (const juce::File& file)
 void KalvorinAudioProcessorEditor::loadChosenFile (const juce::File& file)
 {
     applyPendingRestore();
-    loadReferenceFile (file);
-    updateTabTooltips();
-    refreshTabs();
-    saveEditorState();
+
+    {
+        const UserEditNotifier::Action action (userEdits);
+        loadReferenceFile (file);
+        updateTabTooltips();
+        refreshTabs();
+        saveEditorState();
+    }
+
     fileChooser.reset();
 }
 
@@ -913,6 +938,7 @@ void KalvorinAudioProcessorEditor::filesDropped (const juce::StringArray& files,
     dragHover = false;
     repaint();
     applyPendingRestore();
+    const UserEditNotifier::Action action (userEdits);
 
     for (const auto& path : files)
         if (juce::File::isAbsolutePath (path))
@@ -985,6 +1011,7 @@ void KalvorinAudioProcessorEditor::mouseUp (const juce::MouseEvent& e)
     if (index < 0 || isPlusTab (index))
         return;
 
+    const UserEditNotifier::Action action (userEdits);
     closeReferenceTab (index);
     runTabFollowUps();
 }
@@ -1008,6 +1035,7 @@ bool KalvorinAudioProcessorEditor::keyPressed (const juce::KeyPress& key)
     if (tabs.getNumTabs() == 0 || current < 0 || isPlusTab (current))
         return false;
 
+    const UserEditNotifier::Action action (userEdits);
     closeReferenceTab (current);
     runTabFollowUps();
     return true;
@@ -1053,6 +1081,7 @@ void KalvorinAudioProcessorEditor::showTabMenu (int tabIndex, juce::Point<int> s
 void KalvorinAudioProcessorEditor::handleTabMenuResult (int result, int tabIndex)
 {
     menuOpen = false;
+    const UserEditNotifier::Action action (userEdits);
 
     switch (result)
     {

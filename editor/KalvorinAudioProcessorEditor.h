@@ -7,6 +7,7 @@
 #include "editor/OswaldLookAndFeel.h"
 #include "editor/SignalViewTabTarget.h"
 #include "editor/TimerFeed.h"
+#include "editor/UserEditNotifier.h"
 #include "tab/SignalViewTab.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -27,6 +28,10 @@ class KalvorinAudioProcessor;
     It keeps the tabs in step with the processor's Reference list, makes the current tab's
     Reference the active one, saves and restores the tabs in the project's editor state, and
     lets every tab's output switch follow the host parameter "monitorRef".
+
+    What the user changes in the project (tabs, References, loops, playheads) tells the host,
+    so that the host saves it or asks to save it; restores, playback and the window's own
+    comings and goings do not.
 
     Everything runs on the message thread, except parameterChanged, which may run on any thread
     (the audio thread while the host automates "monitorRef") and only records the new choice.
@@ -245,6 +250,8 @@ private:
     bool menuOpen = false;
     /** The playback history, the loop passes and the written analysis. */
     PlaybackHistoryRecorder recorder;
+    /** Tells the host of the user's edits of the project, and of nothing else. */
+    UserEditNotifier userEdits;
     /** What the engine measured on the last tick. */
     AnalysisSnapshot liveSnapshot;
 

@@ -4,17 +4,31 @@
 
 namespace
 {
-/** The framework's tab button, except that the middle button does not select its tab. */
-class TabButtonIgnoringMiddleClicks final : public juce::TabBarButton
+/** The framework's tab button, except that the middle button does not select its tab, and
+    that the owner hears which selections come from a user's click. */
+class UserTabButton final : public juce::TabBarButton
 {
 public:
-    using juce::TabBarButton::TabBarButton;
+    UserTabButton (const juce::String& name, juce::TabbedButtonBar& bar, NotifyingTabs& tabsIn)
+        : juce::TabBarButton (name, bar), tabs (tabsIn)
+    {
+    }
 
     void clicked (const juce::ModifierKeys& mods) override
     {
-        if (! mods.isMiddleButtonDown())
-            juce::TabBarButton::clicked (mods);
+        if (mods.isMiddleButtonDown())
+            return;
+
+        const auto select = [this, mods] { juce::TabBarButton::clicked (mods); };
+
+        if (tabs.runUserClick)
+            tabs.runUserClick (select);
+        else
+            select();
     }
+
+private:
+    NotifyingTabs& tabs;
 };
 } // namespace
 
@@ -61,7 +75,7 @@ void NotifyingTabs::currentTabChanged (int newCurrentTabIndex, const juce::Strin
 
 juce::TabBarButton* NotifyingTabs::createTabButton (const juce::String& tabName, int)
 {
-    return new TabButtonIgnoringMiddleClicks (tabName, getTabbedButtonBar());
+    return new UserTabButton (tabName, getTabbedButtonBar(), *this);
 }
 
 void NotifyingTabs::componentChildrenChanged (juce::Component& component)

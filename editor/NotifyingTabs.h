@@ -29,6 +29,12 @@ public:
         the editor; skipped when empty. */
     std::function<void (int newCurrentTabIndex)> onCurrentTabChanged;
 
+    /** Runs what a user's click on a tab button does: called with that step (selecting the
+        clicked tab), which it must run once. The editor's own code selects tabs too (a tab it
+        builds, a project it restores); this tells the user's choice apart. Set by the editor;
+        when empty, the click selects at once. */
+    std::function<void (const std::function<void()>& selectClickedTab)> runUserClick;
+
     /** Draws nothing. */
     void paint (juce::Graphics&) override;
     /** Places the tab bar and every page. */
@@ -36,7 +42,8 @@ public:
     /** Lays out again, then reports the new index. */
     void currentTabChanged (int newCurrentTabIndex, const juce::String& newCurrentTabName) override;
     /** A tab button that a middle click does not select: that click closes the tab (the editor
-        hears it), and selecting the tab first would leave no tab current once it is gone. */
+        hears it), and selecting the tab first would leave no tab current once it is gone. Its
+        other clicks go through runUserClick. */
     juce::TabBarButton* createTabButton (const juce::String& tabName, int tabIndex) override;
 
 private:

@@ -851,6 +851,11 @@ bool KalvorinAudioProcessor::setEditorStateJsonUnlessRestoredSince (const juce::
     return editorState.setUnlessRestoredSince (json, restoresSeen);
 }
 
+void KalvorinAudioProcessor::notifyHostOfUserEdit()
+{
+    updateHostDisplay (ChangeDetails().withNonParameterStateChanged (true));
+}
+
 // The host may call both state operations on any thread, also while the message thread runs:
 // they never touch `parameters.state` (see its declaration) and never wait for the message
 // thread. The blob is a tree of the call's own.

@@ -97,6 +97,16 @@ public:
         the restore has ended. Any thread. */
     int getStateRestoreCount() const noexcept { return stateRestoreCount.load(); }
 
+    /** Tells the host that the user changed the project in a way no parameter shows (its
+        References, tabs, loops or playheads), so that the host saves the change with the
+        project, or asks to save it before it quits. Hosts learn of a change only from a
+        parameter edit or from this notice. Call it on the message thread, after the change is
+        in what getStateInformation writes, and only for a user's edit: a project that shows as
+        changed after it was opened or played asks the user to save work they never did. The
+        VST3 layer passes it on (as the component handler's setDirty) on a later turn of the
+        message loop, never from inside a call of the host's. */
+    void notifyHostOfUserEdit();
+
     //==============================================================================
     // The Reference list. Message thread (or the host's state call) only.
 

@@ -179,12 +179,16 @@ SignalViewTab::SignalViewTab (const juce::String& title, juce::AudioFormatManage
     analysisSourceSwitch.onClick = [this]
     {
         auto& analysis = displayHost.analysisView;
+        const auto changed = analysis.setUsesLoop (analysisSourceSwitch.getToggleState());
 
-        if (analysis.setUsesLoop (analysisSourceSwitch.getToggleState()) && analysis.onAnalysisSourceChanged)
+        if (changed && analysis.onAnalysisSourceChanged)
             analysis.onAnalysisSourceChanged();
 
         syncToolbar();
-        notifyViewStateChanged();
+
+        // A click on the half already chosen changes nothing the project keeps.
+        if (changed)
+            notifyViewStateChanged();
     };
 
     displayHost.setViewMode (static_cast<int> (ViewMode::Spectrum));
