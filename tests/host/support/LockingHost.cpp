@@ -1,10 +1,13 @@
 #include "host/support/LockingHost.h"
 
 #include "host/support/HostMemoryStream.h"
+#include "support/MessageLoop.h"
 #include "support/XTestInput.h"
 
 #include <pluginterfaces/vst/ivstmessage.h>
+#include <pluginterfaces/vst/ivstprocesscontext.h>
 
+#include <chrono>
 #include <cstring>
 
 using namespace Steinberg;
@@ -75,7 +78,8 @@ tresult LockingHost::underLock (Fn&& call)
 }
 
 //==============================================================================
-LockingHost::LockingHost (double sampleRate, int blockSize, std::optional<double> projectMonitor)
+LockingHost::LockingHost (double sampleRate, int blockSizeIn, std::optional<double> projectMonitor)
+    : rate (sampleRate), blockSize (blockSizeIn)
 {
     TUID componentClass {}, controllerClass {};
 
@@ -178,6 +182,64 @@ tresult LockingHost::loadPreset (const juce::MemoryBlock& componentState)
 
     lock.give();
     return result;
+}
+
+void LockingHost::play (int milliseconds)
+{
+    constexpr int kStoppedMs = 300;
+    std::atomic<bool> playing { true }, running { true };
+
+    std::thread audio ([this, &playing, &running]
+    {
+        juce::AudioBuffer<float> input (2, blockSize), output (2, blockSize);
+        input.clear();
+        float* inputs[] = { input.getWritePointer (0), input.getWritePointer (1) };
+        float* outputs[] = { output.getWritePointer (0), output.getWritePointer (1) };
+        Vst::AudioBusBuffers inputBus, outputBus;
+        inputBus.numChannels = outputBus.numChannels = 2;
+        inputBus.channelBuffers32 = inputs;
+        outputBus.channelBuffers32 = outputs;
+
+        Vst::ProcessContext context {};
+        context.sampleRate = rate;
+        context.state = Vst::ProcessContext::kTempoValid;
+        context.tempo = 120.0;
+
+        Vst::ProcessData data;
+        data.processMode = Vst::kRealtime;
+        data.symbolicSampleSize = Vst::kSample32;
+        data.numSamples = blockSize;
+        data.numInputs = data.numOutputs = 1;
+        data.inputs = &inputBus;
+        data.outputs = &outputBus;
+        data.processContext = &context;
+
+        const auto blockDuration = std::chrono::duration<double> ((double) blockSize / rate);
+        auto next = std::chrono::steady_clock::now();
+
+        while (running.load())
+        {
+            if (playing.load())
+            {
+                context.state |= Vst::ProcessContext::kPlaying;
+                context.projectTimeSamples += blockSize;
+            }
+            else
+            {
+                context.state &= ~Vst::ProcessContext::kPlaying;
+            }
+
+            processor->process (data);
+            next += std::chrono::duration_cast<std::chrono::steady_clock::duration> (blockDuration);
+            std::this_thread::sleep_until (next);
+        }
+    });
+
+    MessagePump::runFor (milliseconds);
+    playing = false;
+    MessagePump::runFor (kStoppedMs);
+    running = false;
+    audio.join();
 }
 
 juce::MemoryBlock LockingHost::savedState()
@@ -316,9 +378,17 @@ tresult PLUGIN_API LockingHost::restartComponent (int32 flags)
     });
 }
 
-tresult PLUGIN_API LockingHost::setDirty (TBool)
+tresult PLUGIN_API LockingHost::setDirty (TBool state)
 {
-    return underLock ([] {});
+    return underLock ([&] {
+        if (! state)
+            return;
+
+        ++dirty;
+
+        if (! juce::MessageManager::getInstance()->isThisTheMessageThread())
+            ++dirtyOffMessageThread;
+    });
 }
 
 tresult PLUGIN_API LockingHost::resizeView (IPlugView* resized, ViewRect* newSize)

@@ -32,6 +32,9 @@
     reading it back from the edit controller when the plug-in restarts the component with changed
     parameter values.
 
+    The host counts the plug-in's setDirty (true), by which a plug-in says that its state changed
+    outside any parameter and the project needs saving, and where each came from.
+
     The plug-in's window, when opened, is embedded in a window of the host's, and the plug-in's
     events are run through the host's run loop (the test's message loop), as a Linux DAW runs them.
     Message thread (the test's main thread), apart from the handler calls, which come on whatever
@@ -81,6 +84,18 @@ public:
 
     /** Handler calls from another thread that could not get the lock in time. */
     int timedOutCalls() const noexcept { return timedOut.load(); }
+
+    /** The plug-in's setDirty (true) calls that the host took (not those refused from inside
+        its own call, which reentrantCalls counts). */
+    int dirtyNotices() const noexcept { return dirty.load(); }
+
+    /** Of those, the ones that came on another thread than the message thread. */
+    int dirtyNoticesOffMessageThread() const noexcept { return dirtyOffMessageThread.load(); }
+
+    /** Plays the host's transport for a time: a thread of the host's, standing in for its audio
+        thread, calls process at about real time with the transport playing (silent input),
+        then for a moment with it stopped, while the message loop turns. */
+    void play (int milliseconds);
 
     //==============================================================================
     Steinberg::tresult PLUGIN_API queryInterface (const Steinberg::TUID iid, void** obj) override;
@@ -140,6 +155,9 @@ private:
     Lock lock;
     std::atomic<double> hostMonitor { std::numeric_limits<double>::quiet_NaN() };
     std::atomic<int> reentrant { 0 }, timedOut { 0 };
+    std::atomic<int> dirty { 0 }, dirtyOffMessageThread { 0 };
+    const double rate;
+    const int blockSize;
 
     juce::DocumentWindow window { "Audio-Kalvorin in a locking host", juce::Colours::black, 0 };
     juce::Component editorArea;
