@@ -118,14 +118,17 @@ TEST_F (SignalViewTabPage, restoredViewsOrderTheirLoopsAndPickTheActiveOneAndThe
 
 TEST_F (SignalViewTabPage, analysisSwitchReportsOnlyARealChangeAndItsTooltipNamesTheHalf)
 {
-    int reports = 0;
+    int reports = 0, projectChanges = 0;
     page->displayHost.analysisView.onAnalysisSourceChanged = [&] { ++reports; };
+    page->onViewStateChanged = [&] { ++projectChanges; };
     page->setViewMode (5);
 
     page->analysisSourceSwitch.setToggleState (true, juce::dontSendNotification);
     page->analysisSourceSwitch.onClick();
     page->analysisSourceSwitch.onClick();
     EXPECT_EQ (reports, 1);
+    // The project keeps the choice: a click on the half already chosen changes nothing there.
+    EXPECT_EQ (projectChanges, 1);
     EXPECT_TRUE (page->displayHost.analysisView.getUsesLoop());
 }
 
