@@ -143,6 +143,12 @@ LockingHost::~LockingHost()
 
     if (controller != nullptr)
     {
+        // While no window is open the plug-in calls the handler from a message thread of its
+        // own, and every such call runs under the host's lock: taking the lock once here orders
+        // the handler's last use before the host lets it go, as a DAW's own teardown does.
+        if (lock.take() == Lock::Taken::yes)
+            lock.give();
+
         controller->setComponentHandler (nullptr);
         controller->terminate();
         controller->release();
