@@ -39,8 +39,6 @@ constexpr int kMenuReadyMs = 300;
 constexpr int kSettleMs = 150;
 /** Longer than the editor leaves a moving playhead unsaved. */
 constexpr int kPlayheadAgeMs = 1200;
-/** Where the first item of a menu lies from the point it was opened at. */
-const juce::Point<int> kFirstMenuItem { 40, 14 };
 constexpr auto kAudioPause = std::chrono::milliseconds (10);
 
 struct HostProjectState : ::testing::Test
@@ -420,7 +418,7 @@ TEST_F (HostProjectState, restoresInTheMiddleOfGesturesMenusAndDialogsLeaveTabsA
     screenshot ("10-tab-menu-open");
     instance->setStateInformation (last.getData(), (int) last.getSize());
     MessagePump::runFor (kSettleMs);
-    XTestInput::click (tabMenuAt + kFirstMenuItem);
+    XTestInput::click (tabMenuAt + kHostFirstMenuItem);
     MessagePump::runFor (kSettleMs);
     expectLast ("after a restore with the tab menu open");
 

@@ -43,8 +43,6 @@ constexpr int kShowMs = 1500;
 constexpr int kTimeoutMs = 20000;
 /** The framework's menus take no click in their first 250 ms on the screen. */
 constexpr int kMenuReadyMs = 600;
-/** The middle of a menu's first item, from the menu's top left corner. */
-const juce::Point<int> kFirstMenuItem { 40, 12 };
 /** How far down the file dialog its file name box lies. */
 constexpr float kFileNameBoxHeight = 0.874f;
 /** AudioFolder's files last a quarter of a second. */
@@ -213,12 +211,11 @@ TEST_F (HostUserEdits, everyEditInTheWindowTellsTheHostThatTheProjectChanged)
 
         { "a tab closed from its menu", [] (UserEditHost& t)
           {
-              // The menu opens inside the plug-in's window, its top left corner at the click.
               const auto clicked = t.onScreen (t.spots.tab (2));
               XTestInput::click (clicked, XTestInput::MouseButton::right);
               MessagePump::runFor (kMenuReadyMs);
               t.screenshot ("tab-menu");
-              XTestInput::click (clicked + kFirstMenuItem);
+              XTestInput::click (clicked + kHostFirstMenuItem);
           } },
 
         { "a tab closed with a middle click", [] (UserEditHost& t)

@@ -8,6 +8,10 @@
 /** The editor opens at its default size; everything a window test clicks is placed from it. */
 constexpr int kHostEditorWidth = 1200, kHostEditorHeight = 720;
 
+/** Where the middle of the first item of the editor's tab menu lies from the point the menu was
+    opened at (the menu opens inside the plug-in's window, its top left corner at the click). */
+const juce::Point<int> kHostFirstMenuItem { 40, 14 };
+
 /** Where the parts of the editor are, in its own coordinates, at its default size: what a
     window test clicks, taken from the editor's own layout classes. */
 struct HostEditorSpots
