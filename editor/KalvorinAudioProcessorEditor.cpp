@@ -899,11 +899,11 @@ void KalvorinAudioProcessorEditor::loadChosenFile (const juce::File& file)
     applyPendingRestore();
 
     {
+        // The action's end saves the editor state.
         const UserEditNotifier::Action action (userEdits);
         loadReferenceFile (file);
         updateTabTooltips();
         refreshTabs();
-        saveEditorState();
     }
 
     fileChooser.reset();
@@ -938,6 +938,7 @@ void KalvorinAudioProcessorEditor::filesDropped (const juce::StringArray& files,
     dragHover = false;
     repaint();
     applyPendingRestore();
+    // The action's end saves the editor state.
     const UserEditNotifier::Action action (userEdits);
 
     for (const auto& path : files)
@@ -946,7 +947,6 @@ void KalvorinAudioProcessorEditor::filesDropped (const juce::StringArray& files,
 
     updateTabTooltips();
     refreshTabs();
-    saveEditorState();
 }
 
 //==============================================================================
